@@ -99,7 +99,7 @@ class Signal {
       slot->has_owner = owner != nullptr;
       slot->owner = std::move(owner);
       slots.push_back(slot);
-      return Connection(std::weak_ptr<detail::SignalStateBase>(shared_from_this()), slot->id);
+      return Connection(std::weak_ptr<detail::SignalStateBase>(this->shared_from_this()), slot->id);
     }
     void disconnect(std::uint64_t id) override {
       for (auto& s : slots)

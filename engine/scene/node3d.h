@@ -39,7 +39,7 @@ class Node3D : public Node {
 
   void set_visible(bool visible);
   bool is_visible() const { return _visible; }
-  // Visible and every Node3D ancestor visible.
+  // Visible and every Node3D ancestor visible (up to the first plain Node).
   bool is_visible_in_tree() const;
   void show() { set_visible(true); }
   void hide() { set_visible(false); }
@@ -47,7 +47,8 @@ class Node3D : public Node {
   // Bumped whenever the global transform changes; cheap change detection for renderers.
   std::uint64_t global_version() const { return _global_version; }
 
-  // Nearest Node3D ancestor (skipping plain nodes), or nullptr.
+  // The parent if it is a Node3D. A Node3D under a plain Node takes its local transform as
+  // its global one.
   Node3D* parent_3d() const;
 
  protected:
