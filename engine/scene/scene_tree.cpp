@@ -31,6 +31,7 @@ void SceneTree::_node_entered(Node* n) {
 
 void SceneTree::_node_exiting(Node* n) {
   --_node_count;
+  ++_exit_count;
   for (const auto& g : n->_groups) _group_remove(n, g);
   _mark_lists_dirty();
 }
@@ -47,29 +48,25 @@ void SceneTree::_group_remove(Node* n, const std::string& group) {
 }
 
 std::vector<Node*> SceneTree::nodes_in_group(std::string_view group) const {
-  auto it = _groups.find(std::string(group));
+  auto it = _groups.find(group);
   return it == _groups.end() ? std::vector<Node*>{} : it->second;
 }
 
 Node* SceneTree::first_node_in_group(std::string_view group) const {
-  auto it = _groups.find(std::string(group));
+  auto it = _groups.find(group);
   return it == _groups.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
-bool SceneTree::has_group(std::string_view group) const { return _groups.count(std::string(group)) > 0; }
+bool SceneTree::has_group(std::string_view group) const { return _groups.find(group) != _groups.end(); }
 
 std::size_t SceneTree::group_size(std::string_view group) const {
-  auto it = _groups.find(std::string(group));
+  auto it = _groups.find(group);
   return it == _groups.end() ? 0 : it->second.size();
 }
 
-std::vector<std::shared_ptr<detail::ObjectToken>> SceneTree::_group_snapshot(std::string_view group) const {
-  std::vector<std::shared_ptr<detail::ObjectToken>> out;
-  auto it = _groups.find(std::string(group));
-  if (it == _groups.end()) return out;
-  out.reserve(it->second.size());
-  for (Node* n : it->second) out.push_back(n->token());
-  return out;
+bool SceneTree::_is_member(std::string_view group, const Node* n) const {
+  auto it = _groups.find(group);
+  return it != _groups.end() && std::find(it->second.begin(), it->second.end(), n) != it->second.end();
 }
 
 SceneTree::CallbackList& SceneTree::_list(ListKind kind) {

@@ -64,9 +64,13 @@ class SceneTree {
   // it are skipped, no member means no effect. Members freed or removed by fn are skipped.
   template <class I, class F>
   void broadcast(std::string_view group, F&& fn) const {
-    for (const auto& token : _group_snapshot(group)) {
-      Node* n = static_cast<Node*>(token->object);
-      if (!n || n->tree() != this) continue;
+    auto it = _groups.find(group);
+    if (it == _groups.end()) return;
+    const std::vector<Node*> snapshot = it->second;
+    const std::uint64_t exits = _exit_count;
+    for (Node* n : snapshot) {
+      // Once anything has left the tree, trust only pointers still in the group.
+      if (_exit_count != exits && !_is_member(group, n)) continue;
       if (I* i = dynamic_cast<I*>(n)) fn(*i);
     }
   }
@@ -74,7 +78,7 @@ class SceneTree {
   template <class I>
   std::vector<I*> members(std::string_view group) const {
     std::vector<I*> out;
-    auto it = _groups.find(std::string(group));
+    auto it = _groups.find(group);
     if (it == _groups.end()) return out;
     for (Node* n : it->second)
       if (I* i = dynamic_cast<I*>(n)) out.push_back(i);
@@ -129,7 +133,7 @@ class SceneTree {
   void _mark_lists_dirty() { _process_list.dirty = _physics_list.dirty = _input_list.dirty = true; }
   CallbackList& _list(ListKind kind);
   void _rebuild(ListKind kind);
-  std::vector<std::shared_ptr<detail::ObjectToken>> _group_snapshot(std::string_view group) const;
+  bool _is_member(std::string_view group, const Node* n) const;
   void _run_deferred();
   void _run_timers(double dt, bool in_physics);
   void _run_tweens(double dt, bool in_physics);
@@ -138,7 +142,12 @@ class SceneTree {
   std::unique_ptr<Node> _root;
   Handle<Node> _current_scene;
   std::vector<std::unique_ptr<TreeService>> _services;
-  std::unordered_map<std::string, std::vector<Node*>> _groups;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<Node*>, NameHash, std::equal_to<>> _groups;
+  std::uint64_t _exit_count = 0;
   CallbackList _process_list;
   CallbackList _physics_list;
   CallbackList _input_list;
