@@ -96,6 +96,9 @@ T posmod(T a, Same<T> b) {
 template <std::integral T>
 constexpr T posmod(T a, Same<T> b) {
   if (b == 0) return 0;
+  if constexpr (std::is_signed_v<T>) {
+    if (b == -1) return 0;  // the minimum value % -1 overflows
+  }
   T r = a % b;
   if (r != 0 && ((r < 0) != (b < 0))) r += b;
   return r;
