@@ -1,0 +1,34 @@
+// Whole-file reads and atomic whole-file writes for the per-user files and packaged assets.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class FileIO {
+ public:
+  enum class ReadStatus { OK, MISSING, FAILED };
+
+  struct ReadResult {
+    ReadStatus status = ReadStatus::FAILED;
+    std::string data;   // the file's bytes when OK
+    std::string error;  // why, when FAILED ("is a directory", "too large", the system's text)
+  };
+
+  // Reads the whole file. MISSING when nothing is at the path (or a parent is not a folder);
+  // FAILED for a folder, an unreadable file or one larger than max_bytes.
+  static ReadResult read(const std::filesystem::path& path, std::size_t max_bytes = kMaxReadBytes);
+
+  // Replaces the file whole or not at all: writes a temporary file in the same folder,
+  // flushes it to disk, renames it over the target and flushes the folder. On failure the
+  // old file is untouched, no temporary file is left, and error (when given) says why.
+  static bool write_atomic(const std::filesystem::path& path, std::string_view data,
+                           std::string* error = nullptr);
+
+  static constexpr std::size_t kMaxReadBytes = 64u << 20;
+};
+
+}  // namespace eng
