@@ -43,7 +43,8 @@ class Pcg32 {
   }
 
   // One process-wide generator for cosmetic randomness (sound pitch, sparks), seeded from the
-  // clock and the address space on first use. Never use it for anything peers must agree on.
+  // clock and the address space on first use. Never use it for anything peers must agree on;
+  // main thread only.
   static Pcg32& cosmetic();
 
  private:

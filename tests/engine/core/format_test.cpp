@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using eng::fmt;
@@ -19,23 +20,42 @@ std::string c_printf(const char* format, T value) {
   return buf;
 }
 
-// Switches LC_NUMERIC to the first locale on the machine with a decimal comma; restores "C".
+// Switches LC_NUMERIC to a locale with a decimal comma, restoring "C" afterwards. When
+// none is installed it compiles ru_RU into a temporary folder with localedef (about a
+// second) and points glibc's LOCPATH there for the duration.
 class CommaLocale {
  public:
   CommaLocale() {
-    for (const char* name : {"ru_RU.UTF-8", "ru_RU.utf8", "ru_RU", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
-      if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
-        _active = true;
-        return;
-      }
-    }
-    std::setlocale(LC_NUMERIC, "C");
+    if (try_names()) return;
+    if (std::system("command -v localedef >/dev/null 2>&1 && test -f /usr/share/i18n/locales/ru_RU") != 0) return;
+    const std::string dir = ::testing::TempDir() + "tez_format_locales";
+    const std::string cmd = "mkdir -p '" + dir + "' && localedef -i ru_RU -f UTF-8 '" + dir +
+                            "/ru_RU.UTF-8' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return;
+    setenv("LOCPATH", dir.c_str(), 1);
+    _set_locpath = true;
+    try_names();
   }
-  ~CommaLocale() { std::setlocale(LC_NUMERIC, "C"); }
+  ~CommaLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+    if (_set_locpath) unsetenv("LOCPATH");
+  }
   bool active() const { return _active; }
 
  private:
+  bool try_names() {
+    for (const char* name : {"ru_RU.UTF-8", "ru_RU.utf8", "ru_RU", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+      if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
+        _active = true;
+        return true;
+      }
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    return false;
+  }
+
   bool _active = false;
+  bool _set_locpath = false;
 };
 
 }  // namespace
