@@ -22,6 +22,8 @@ class NetReader {
  public:
   explicit NetReader(std::span<const std::uint8_t> bytes, const NetLimits& limits = {})
       : _bytes(bytes), _limits(limits) {}
+  // The reader only looks at the bytes: they must outlive it.
+  NetReader(std::vector<std::uint8_t>&&, const NetLimits& = {}) = delete;
 
   bool read_call(std::uint16_t& id);
 
