@@ -1,0 +1,409 @@
+#include "engine/render/gl/gl_backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/gl/gl_mesh_buffers.h"
+#include "engine/render/gl/gl_shader_sources.h"
+#include "engine/render/gl/gl_texture_object.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/shader.h"
+
+namespace eng {
+
+namespace {
+
+float srgb_to_linear(float c) {
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+glm::vec3 linear(const Color& c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)}; }
+glm::vec4 linear4(const Color& c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b), c.a}; }
+
+constexpr int SHADOW_UNIT = 0;
+constexpr int FIRST_MATERIAL_UNIT = 1;
+
+}  // namespace
+
+std::unique_ptr<GlBackend> GlBackend::create(int shadow_map_size, bool present, std::string* error) {
+  if (epoxy_gl_version() < 33) {
+    if (error) *error = "OpenGL 3.3 or newer is needed (have " + std::to_string(epoxy_gl_version()) + ")";
+    return nullptr;
+  }
+  auto b = std::unique_ptr<GlBackend>(new GlBackend());
+  b->_alive = std::make_shared<bool>(true);
+  b->_present = present;
+  std::string log;
+  if (!b->_post.init(&log) ||
+      !b->_shadow_program.build(GlShaderSources::shadow_vertex(), GlShaderSources::shadow_fragment(), &log) ||
+      !b->_sky_program.build(GlShaderSources::sky_vertex(), GlShaderSources::sky_fragment(), &log)) {
+    if (error) *error = "engine shaders failed: " + log;
+    return nullptr;
+  }
+  b->_shadows.init(shadow_map_size);
+  glGenVertexArrays(1, &b->_empty_vao);
+  return b;
+}
+
+GlBackend::~GlBackend() {
+  *_alive = false;  // resources uploaded by this backend no longer delete their GL names
+  if (_empty_vao) glDeleteVertexArrays(1, &_empty_vao);
+}
+
+GlBackend::ProgramEntry* GlBackend::_program_for(const Shader& shader, RenderStats& stats) {
+  ProgramEntry& e = _programs[shader.id()];
+  if (e.failed) return nullptr;
+  if (!e.program) {
+    e.program = std::make_unique<GlProgram>();
+    std::string log;
+    if (!e.program->build(GlShaderSources::material_vertex(shader.vertex_code()),
+                          GlShaderSources::material_fragment(shader.fragment_code()), &log)) {
+      e.failed = true;
+      e.program.reset();
+      _error = shader.name() + ": " + log;
+      std::fprintf(stderr, "shader %s failed to build:\n%s\n", shader.name().c_str(), log.c_str());
+      ++stats.shader_errors;
+      return nullptr;
+    }
+  }
+  return &e;
+}
+
+void GlBackend::_set_frame_uniforms(const GlProgram& p, const RenderFrame& frame) {
+  const Environment& env = frame.environment;
+  p.set("u_view", frame.camera.view);
+  p.set("u_projection", frame.camera.projection);
+  p.set("u_camera_position", frame.camera.position);
+  p.set("u_camera_forward", glm::normalize(frame.camera.forward));
+  p.set("u_time", float(frame.time));
+
+  const bool sky = env.background == Environment::Background::SKY;
+  const Environment::Sky& s = env.sky;
+  p.set("u_sky_enabled", sky ? 1 : 0);
+  p.set("u_sky_top", linear(s.top_color) * s.energy);
+  p.set("u_sky_horizon", linear(s.horizon_color) * s.energy);
+  p.set("u_sky_curve", s.curve);
+  p.set("u_ground_bottom", linear(s.ground_bottom_color) * s.energy);
+  p.set("u_ground_horizon", linear(s.ground_horizon_color) * s.energy);
+  p.set("u_ground_curve", s.ground_curve);
+  int sun = -1;
+  for (std::size_t i = 0; i < frame.directional_lights.size(); ++i)
+    if (frame.directional_lights[i].in_sky) {
+      sun = int(i);
+      break;
+    }
+  p.set("u_sun_enabled", sky && s.sun_disc && sun >= 0 ? 1 : 0);
+  if (sun >= 0) {
+    const auto& l = frame.directional_lights[std::size_t(sun)];
+    p.set("u_sun_direction", -glm::normalize(l.direction));
+    p.set("u_sun_color", linear(l.color) * l.energy);
+  }
+  p.set("u_sun_size", glm::radians(s.sun_size_degrees));
+  p.set("u_sun_angle_max", glm::radians(std::max(s.sun_angle_max_degrees, s.sun_size_degrees)));
+  p.set("u_sun_curve", s.sun_curve);
+
+  glm::vec3 amb_sky, amb_ground;
+  if (env.ambient_from_sky && sky) {
+    amb_sky = (linear(s.top_color) + linear(s.horizon_color)) * 0.5f * s.energy;
+    amb_ground = (linear(s.ground_horizon_color) + linear(s.ground_bottom_color)) * 0.5f * s.energy;
+  } else {
+    amb_sky = amb_ground = linear(env.ambient_color);
+  }
+  p.set("u_ambient_sky", amb_sky * env.ambient_energy);
+  p.set("u_ambient_ground", amb_ground * env.ambient_energy);
+
+  const int dir_count = int(std::min<std::size_t>(frame.directional_lights.size(), RenderFrame::MAX_DIRECTIONAL_LIGHTS));
+  glm::vec3 dirs[RenderFrame::MAX_DIRECTIONAL_LIGHTS], colors[RenderFrame::MAX_DIRECTIONAL_LIGHTS];
+  for (int i = 0; i < dir_count; ++i) {
+    dirs[i] = glm::normalize(frame.directional_lights[std::size_t(i)].direction);
+    colors[i] = linear(frame.directional_lights[std::size_t(i)].color) * frame.directional_lights[std::size_t(i)].energy;
+  }
+  p.set("u_dir_count", dir_count);
+  p.set_array("u_dir_direction", dirs, dir_count);
+  p.set_array("u_dir_color", colors, dir_count);
+
+  p.set("u_shadow_light", _shadow_light);
+  p.set("u_shadow_cascades", _shadow_splits);
+  p.set("u_shadow_map", SHADOW_UNIT);
+  if (_shadow_splits > 0) {
+    glm::mat4 m[GlShadowMaps::MAX_SPLITS];
+    float far[GlShadowMaps::MAX_SPLITS], texel[GlShadowMaps::MAX_SPLITS];
+    for (int i = 0; i < _shadow_splits; ++i) {
+      m[i] = _splits[i].light_view_projection;
+      far[i] = _splits[i].far;
+      texel[i] = _splits[i].texel_world;
+    }
+    p.set_array("u_shadow_matrix", m, _shadow_splits);
+    p.set_array("u_shadow_split", far, _shadow_splits);
+    p.set_array("u_shadow_texel", texel, _shadow_splits);
+    p.set("u_shadow_blend", _shadow_blend ? GlShadowMaps::BLEND_FRACTION : 0.0f);
+  }
+
+  p.set("u_fog_enabled", env.fog_enabled ? 1 : 0);
+  p.set("u_fog_color", linear(env.fog_color));
+  p.set("u_fog_density", std::max(env.fog_density, 0.0f));
+  p.set("u_fog_aerial", std::clamp(env.fog_aerial_perspective, 0.0f, 1.0f));
+}
+
+void GlBackend::_set_material_uniforms(const GlProgram& p, const Material& m, RenderStats& stats) {
+  int unit = FIRST_MATERIAL_UNIT;
+  for (const auto& [name, value] : m.params()) {
+    const GlProgram::Uniform* u = p.uniform(name);
+    if (!u) continue;
+    const GLint l = u->location;
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, float>) {
+            if (u->type == GL_FLOAT) glUniform1f(l, v);
+            else if (u->type == GL_INT || u->type == GL_BOOL) glUniform1i(l, int(v));
+          } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, bool>) {
+            if (u->type == GL_FLOAT) glUniform1f(l, float(v));
+            else glUniform1i(l, int(v));
+          } else if constexpr (std::is_same_v<T, Vector2>) {
+            glUniform2fv(l, 1, glm::value_ptr(v));
+          } else if constexpr (std::is_same_v<T, Vector3>) {
+            glUniform3fv(l, 1, glm::value_ptr(v));
+          } else if constexpr (std::is_same_v<T, glm::vec4>) {
+            glUniform4fv(l, 1, glm::value_ptr(v));
+          } else if constexpr (std::is_same_v<T, Color>) {
+            const glm::vec4 c = linear4(v);
+            if (u->type == GL_FLOAT_VEC3) glUniform3fv(l, 1, glm::value_ptr(c));
+            else glUniform4fv(l, 1, glm::value_ptr(c));
+          } else if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>) {
+            if (!v || u->type != GL_SAMPLER_2D) return;
+            auto* gpu = dynamic_cast<GlTextureObject*>(v->gpu());
+            if (!gpu || gpu->backend_tag() != _alive.get()) {
+              auto fresh = std::make_unique<GlTextureObject>(_alive);
+              gpu = fresh.get();
+              v->set_gpu(std::move(fresh));
+              gpu->uploaded_version = 0;
+            }
+            if (gpu->uploaded_version != v->version()) {
+              gpu->upload(*v);
+              ++stats.uploads;
+            }
+            gpu->bind(unit, *v);
+            glUniform1i(l, unit);
+            ++unit;
+            glActiveTexture(GL_TEXTURE0);
+          }
+        },
+        value);
+  }
+}
+
+void GlBackend::_bind_mesh(const Mesh& mesh, RenderStats& stats) {
+  auto* gpu = dynamic_cast<GlMeshBuffers*>(mesh.gpu());
+  if (!gpu || gpu->backend_tag() != _alive.get()) {
+    auto fresh = std::make_unique<GlMeshBuffers>(_alive);
+    gpu = fresh.get();
+    mesh.set_gpu(std::move(fresh));
+    gpu->uploaded_version = 0;
+  }
+  if (gpu->uploaded_version != mesh.version()) {
+    gpu->upload(mesh);
+    ++stats.uploads;
+  }
+}
+
+void GlBackend::_apply_state(const Material& m) {
+  if (m.depth_test) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
+  glDepthMask(m.depth_write && !m.is_transparent() ? GL_TRUE : GL_FALSE);
+  if (m.depth_write && m.is_transparent()) glDepthMask(GL_TRUE);
+  switch (m.cull) {
+    case Material::Cull::BACK:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      break;
+    case Material::Cull::FRONT:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      break;
+    case Material::Cull::DISABLED:
+      glDisable(GL_CULL_FACE);
+      break;
+  }
+  switch (m.blend) {
+    case Material::Blend::OPAQUE:
+      glDisable(GL_BLEND);
+      break;
+    case Material::Blend::ALPHA:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case Material::Blend::ADDITIVE:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+  }
+}
+
+void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
+  _shadow_light = -1;
+  _shadow_splits = 0;
+  if (!frame.has_camera) return;
+  for (std::size_t i = 0; i < frame.directional_lights.size(); ++i)
+    if (frame.directional_lights[i].shadow) {
+      _shadow_light = int(i);
+      break;
+    }
+  if (_shadow_light < 0) return;
+  const auto& light = frame.directional_lights[std::size_t(_shadow_light)];
+  _shadow_blend = light.shadow_blend_splits;
+  _shadow_splits = _shadows.fit(frame.camera, light, _splits);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  _shadow_program.use();
+  const Vector3 dir = glm::normalize(light.direction);
+  for (int c = 0; c < _shadow_splits; ++c) {
+    _shadows.bind_layer(c);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    _shadow_program.set("u_light_view_projection", _splits[c].light_view_projection);
+    for (const auto& item : frame.items) {
+      if (!item.cast_shadow || item.material->is_transparent()) continue;
+      if (item.mesh->arrays().primitive != MeshArrays::Primitive::TRIANGLES) continue;
+      // Casters inside the split's sphere swept back toward the light.
+      const Vector3 centre = item.world_aabb.center();
+      const float r = glm::length(item.world_aabb.size) * 0.5f;
+      const Vector3 rel = centre - _splits[c].center;
+      const float along = glm::dot(rel, dir);
+      const Vector3 across = rel - dir * along;
+      if (glm::length(across) > _splits[c].radius + r || along > _splits[c].radius + r) continue;
+      _bind_mesh(*item.mesh, stats);
+      for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
+      static_cast<GlMeshBuffers*>(item.mesh->gpu())->draw();
+      ++stats.shadow_casters;
+      ++stats.draw_calls;
+    }
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlBackend::_draw_sky(const RenderFrame& frame) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  _sky_program.use();
+  _set_frame_uniforms(_sky_program, frame);
+  const glm::mat4 inv = glm::inverse(frame.camera.projection * frame.camera.view);
+  _sky_program.set("u_inverse_view_projection", inv);
+  _sky_program.set("u_background", linear(frame.environment.clear_color));
+  _sky_program.set("u_fog_sky_affect", std::clamp(frame.environment.fog_sky_affect, 0.0f, 1.0f));
+  glBindVertexArray(_empty_vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats) {
+  const GlProgram* current = nullptr;
+  const Material* current_material = nullptr;
+  for (const RenderFrame::Pass& pass : frame.passes) {
+    const RenderFrame::Item& item = frame.items[pass.item];
+    const Material& m = *pass.material;
+    ProgramEntry* entry = _program_for(*m.shader(), stats);
+    if (!entry) continue;
+    GlProgram* p = entry->program.get();
+    if (p != current) {
+      p->use();
+      current = p;
+      current_material = nullptr;
+      // The frame's camera, lights, shadows and fog, once per program and frame.
+      if (entry->frame_stamp != _frame_number) {
+        _set_frame_uniforms(*p, frame);
+        entry->frame_stamp = _frame_number;
+      }
+    }
+    if (&m != current_material) {
+      _apply_state(m);
+      _set_material_uniforms(*p, m, stats);
+      current_material = &m;
+    }
+    // Per item: its transform and colour as constant attributes, its point lights.
+    for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
+    const Color& ic = item.instance_color;
+    glVertexAttrib4f(5, ic.r, ic.g, ic.b, ic.a);
+    glm::vec3 pos[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM], col[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM];
+    float range[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM];
+    for (int i = 0; i < item.omni_count; ++i) {
+      const auto& l = frame.omni_lights[item.omni[std::size_t(i)]];
+      pos[i] = l.position;
+      col[i] = linear(l.color) * l.energy;
+      range[i] = l.range;
+    }
+    p->set("u_omni_count", int(item.omni_count));
+    if (item.omni_count > 0) {
+      p->set_array("u_omni_position", pos, item.omni_count);
+      p->set_array("u_omni_color", col, item.omni_count);
+      p->set_array("u_omni_range", range, item.omni_count);
+    }
+    _bind_mesh(*item.mesh, stats);
+    static_cast<GlMeshBuffers*>(item.mesh->gpu())->draw();
+    ++stats.draw_calls;
+  }
+}
+
+void GlBackend::draw(const RenderFrame& frame, RenderStats& stats) {
+  ++_frame_number;
+  const int w = std::max(frame.width, 1), h = std::max(frame.height, 1);
+  if (!_hdr.ensure(w, h, GL_RGBA16F, true) || !_output.ensure(w, h, GL_RGBA8, false)) {
+    _error = "offscreen targets incomplete";
+    return;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+  _draw_shadows(frame, stats);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, _shadows.texture());
+
+  _hdr.bind();
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glDepthMask(GL_TRUE);
+  const glm::vec3 clear = linear(frame.environment.clear_color);
+  glClearColor(clear.r, clear.g, clear.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (frame.has_camera) {
+    _draw_sky(frame);
+    _draw_passes(frame, stats);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  _post.run(_hdr, _output, frame.environment, _empty_vao);
+
+  if (_present) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _output.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glBindVertexArray(0);
+  _drawn = true;
+}
+
+bool GlBackend::read_pixels(Image& out, std::string* error) {
+  if (!_drawn) {
+    if (error) *error = "nothing drawn yet";
+    return false;
+  }
+  const int w = _output.width(), h = _output.height();
+  std::vector<std::uint8_t> rows(std::size_t(w) * h * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _output.framebuffer());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  out = Image(w, h);
+  const std::size_t stride = std::size_t(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(out.data().data() + std::size_t(y) * stride, rows.data() + std::size_t(h - 1 - y) * stride, stride);
+  return true;
+}
+
+}  // namespace eng

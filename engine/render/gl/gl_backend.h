@@ -1,0 +1,72 @@
+// The OpenGL 3.3 core backend: uploads meshes and textures on first use, builds one program
+// per shader (the contract's prelude around its code), draws the sun's shadow splits, the
+// sky, the passes in the frame's order into an HDR target, then bloom and tone mapping into
+// an 8-bit target that is read back or copied to the window.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/gl/gl_framebuffer.h"
+#include "engine/render/gl/gl_post_process.h"
+#include "engine/render/gl/gl_program.h"
+#include "engine/render/gl/gl_shadow_maps.h"
+#include "engine/render/render_backend.h"
+
+namespace eng {
+
+class Material;
+class Mesh;
+class Shader;
+
+class GlBackend : public RenderBackend {
+ public:
+  // Needs a current context of at least OpenGL 3.3.
+  static std::unique_ptr<GlBackend> create(int shadow_map_size, bool present, std::string* error);
+  ~GlBackend() override;
+
+  const char* name() const override { return "gl"; }
+  void draw(const RenderFrame& frame, RenderStats& stats) override;
+  bool read_pixels(Image& out, std::string* error) override;
+  const std::string& last_error() const override { return _error; }
+
+ private:
+  GlBackend() = default;
+  struct ProgramEntry {
+    std::unique_ptr<GlProgram> program;
+    bool failed = false;
+    std::uint64_t frame_stamp = 0;
+  };
+
+  ProgramEntry* _program_for(const Shader& shader, RenderStats& stats);
+  void _set_frame_uniforms(const GlProgram& p, const RenderFrame& frame);
+  void _set_material_uniforms(const GlProgram& p, const Material& m, RenderStats& stats);
+  void _bind_mesh(const Mesh& mesh, RenderStats& stats);
+  void _draw_shadows(const RenderFrame& frame, RenderStats& stats);
+  void _draw_sky(const RenderFrame& frame);
+  void _draw_passes(const RenderFrame& frame, RenderStats& stats);
+  void _apply_state(const Material& m);
+
+  std::shared_ptr<bool> _alive;
+  std::string _error;
+  bool _present = false;
+  GlFramebuffer _hdr;
+  GlFramebuffer _output;
+  GlShadowMaps _shadows;
+  GlPostProcess _post;
+  GlProgram _shadow_program;
+  GlProgram _sky_program;
+  GLuint _empty_vao = 0;
+  std::unordered_map<std::uint64_t, ProgramEntry> _programs;
+  std::uint64_t _frame_number = 0;
+  bool _drawn = false;
+
+  // Per frame, filled before drawing.
+  int _shadow_light = -1;
+  int _shadow_splits = 0;
+  GlShadowMaps::Split _splits[GlShadowMaps::MAX_SPLITS];
+  bool _shadow_blend = true;
+};
+
+}  // namespace eng

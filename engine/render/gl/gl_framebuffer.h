@@ -1,0 +1,35 @@
+// An offscreen target: one colour texture (HDR float or 8-bit) and optionally a depth
+// buffer, remade when its size changes.
+#pragma once
+
+#include <epoxy/gl.h>
+
+namespace eng {
+
+class GlFramebuffer {
+ public:
+  GlFramebuffer() = default;
+  ~GlFramebuffer();
+  GlFramebuffer(const GlFramebuffer&) = delete;
+  GlFramebuffer& operator=(const GlFramebuffer&) = delete;
+
+  // (Re)creates at this size; does nothing when already so. False when incomplete.
+  bool ensure(int width, int height, GLenum color_format, bool depth);
+  void bind() const;
+  GLuint framebuffer() const { return _fbo; }
+  GLuint color() const { return _color; }
+  int width() const { return _width; }
+  int height() const { return _height; }
+
+ private:
+  void _release();
+  GLuint _fbo = 0;
+  GLuint _color = 0;
+  GLuint _depth = 0;
+  int _width = 0;
+  int _height = 0;
+  GLenum _format = 0;
+  bool _has_depth = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,73 @@
+#include "engine/render/gl/gl_mesh_buffers.h"
+
+#include <vector>
+
+namespace eng {
+
+namespace {
+constexpr int FLOATS_PER_VERTEX = 15;  // position, normal, smooth normal, colour, uv
+}
+
+GlMeshBuffers::GlMeshBuffers(std::shared_ptr<bool> backend_alive) : _alive(std::move(backend_alive)) {
+  glGenVertexArrays(1, &_vao);
+  glGenBuffers(1, &_vbo);
+  glGenBuffers(1, &_ibo);
+  glBindVertexArray(_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+  const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
+  auto attr = [&](GLuint index, GLint size, int offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(std::uintptr_t(offset * 4)));
+  };
+  attr(0, 3, 0);
+  attr(1, 3, 3);
+  attr(2, 3, 6);
+  attr(3, 4, 9);
+  attr(4, 2, 13);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+  glBindVertexArray(0);
+}
+
+GlMeshBuffers::~GlMeshBuffers() {
+  if (!*_alive) return;
+  glDeleteBuffers(1, &_vbo);
+  glDeleteBuffers(1, &_ibo);
+  glDeleteVertexArrays(1, &_vao);
+}
+
+void GlMeshBuffers::upload(const Mesh& mesh) {
+  const MeshArrays& a = mesh.arrays();
+  const std::size_t n = a.positions.size();
+  std::vector<float> v(n * FLOATS_PER_VERTEX);
+  for (std::size_t i = 0; i < n; ++i) {
+    float* p = &v[i * FLOATS_PER_VERTEX];
+    const Vector3 pos = a.positions[i];
+    const Vector3 nor = a.normals.empty() ? Vector3(0, 1, 0) : a.normals[i];
+    const Vector3 smooth = a.smooth_normals.empty() ? nor : a.smooth_normals[i];
+    const Color col = a.colors.empty() ? Color(1, 1, 1, 1) : a.colors[i];
+    const Vector2 uv = a.uvs.empty() ? Vector2(0.0f) : a.uvs[i];
+    const float values[FLOATS_PER_VERTEX] = {pos.x, pos.y, pos.z, nor.x, nor.y, nor.z, smooth.x, smooth.y,
+                                             smooth.z, col.r, col.g, col.b, col.a, uv.x, uv.y};
+    std::copy(values, values + FLOATS_PER_VERTEX, p);
+  }
+  const GLenum usage = mesh.is_dynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+  glBindVertexArray(_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), usage);
+  _indexed = !a.indices.empty();
+  if (_indexed)
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(a.indices.size() * sizeof(std::uint32_t)), a.indices.data(), usage);
+  glBindVertexArray(0);
+  _count = GLsizei(a.element_count());
+  _mode = a.primitive == MeshArrays::Primitive::LINES ? GL_LINES : GL_TRIANGLES;
+  uploaded_version = mesh.version();
+}
+
+void GlMeshBuffers::draw() const {
+  if (_count == 0) return;
+  glBindVertexArray(_vao);
+  if (_indexed) glDrawElements(_mode, _count, GL_UNSIGNED_INT, nullptr);
+  else glDrawArrays(_mode, 0, _count);
+}
+
+}  // namespace eng

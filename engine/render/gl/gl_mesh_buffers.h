@@ -1,0 +1,34 @@
+// A mesh's vertex array and buffers on the GPU. Deleted with the mesh while the backend
+// that made it is alive (its context current); after that the names are simply dropped.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <memory>
+
+#include "engine/render/gpu_resource.h"
+#include "engine/render/mesh.h"
+
+namespace eng {
+
+class GlMeshBuffers : public GpuResource {
+ public:
+  explicit GlMeshBuffers(std::shared_ptr<bool> backend_alive);
+  ~GlMeshBuffers() override;
+
+  const void* backend_tag() const override { return _alive.get(); }
+  // Fills the buffers from the mesh's arrays (streaming for dynamic meshes).
+  void upload(const Mesh& mesh);
+  void draw() const;
+
+ private:
+  std::shared_ptr<bool> _alive;
+  GLuint _vao = 0;
+  GLuint _vbo = 0;
+  GLuint _ibo = 0;
+  GLsizei _count = 0;
+  bool _indexed = false;
+  GLenum _mode = GL_TRIANGLES;
+};
+
+}  // namespace eng

@@ -1,0 +1,87 @@
+#include "engine/render/gl/gl_shadow_maps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace eng {
+
+GlShadowMaps::~GlShadowMaps() {
+  if (_fbo) glDeleteFramebuffers(1, &_fbo);
+  if (_texture) glDeleteTextures(1, &_texture);
+}
+
+void GlShadowMaps::init(int size) {
+  _size = std::max(size, 16);
+  glGenTextures(1, &_texture);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, _texture);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, _size, _size, MAX_SPLITS, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &_fbo);
+}
+
+void GlShadowMaps::bind_layer(int i) const {
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, _texture, 0, i);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  glViewport(0, 0, _size, _size);
+}
+
+int GlShadowMaps::fit(const RenderFrame::Camera& camera, const RenderFrame::DirectionalLight& light,
+                      Split out[MAX_SPLITS]) const {
+  const int count = std::clamp(light.shadow_splits, 1, MAX_SPLITS);
+  static const float FRACTIONS[3][3] = {{1.0f, 0, 0}, {0.25f, 1.0f, 0}, {0.08f, 0.3f, 1.0f}};
+  const float max_distance = std::min(light.shadow_max_distance, camera.far);
+  const Vector3 fwd = glm::normalize(camera.forward);
+  const Vector3 any_up = std::abs(fwd.y) > 0.99f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+  const Vector3 right = glm::normalize(glm::cross(fwd, any_up));
+  const Vector3 up = glm::cross(right, fwd);
+  const float tan_y = std::tan(camera.fov_y * 0.5f), tan_x = tan_y * camera.aspect;
+
+  const Vector3 dir = glm::normalize(light.direction);
+  const Vector3 light_up = std::abs(dir.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+  const glm::mat4 rotation = glm::lookAt(Vector3(0.0f), dir, light_up);
+
+  float prev_start = 0.0f, prev_end = 0.0f;
+  for (int c = 0; c < count; ++c) {
+    const float end = max_distance * FRACTIONS[count - 1][c];
+    // The blended band at the end of the previous split must be covered by this one too.
+    const float from = c == 0 ? camera.near : std::max(camera.near, prev_end - (prev_end - prev_start) * BLEND_FRACTION);
+    Vector3 corners[8];
+    for (int k = 0; k < 8; ++k) {
+      const float d = k < 4 ? from : end;
+      const float sx = (k & 1) ? 1.0f : -1.0f, sy = (k & 2) ? 1.0f : -1.0f;
+      corners[k] = camera.position + fwd * d + right * (sx * d * tan_x) + up * (sy * d * tan_y);
+    }
+    Vector3 center(0.0f);
+    for (const Vector3& p : corners) center += p * 0.125f;
+    float radius = 0.0f;
+    for (const Vector3& p : corners) radius = std::max(radius, glm::length(p - center));
+    radius = std::ceil(radius * 16.0f) / 16.0f;  // steady size as the view turns
+    const float texel = 2.0f * radius / float(_size);
+    glm::vec3 c_ls = glm::vec3(rotation * glm::vec4(center, 1.0f));
+    c_ls.x = std::floor(c_ls.x / texel) * texel;
+    c_ls.y = std::floor(c_ls.y / texel) * texel;
+    // Casters up to this far toward the light from the slice still throw shadows into it.
+    const float back = std::max(radius, 150.0f);
+    const glm::mat4 projection = glm::ortho(c_ls.x - radius, c_ls.x + radius, c_ls.y - radius, c_ls.y + radius,
+                                            -(c_ls.z + radius + back), -(c_ls.z - radius));
+    out[c].light_view_projection = projection * rotation;
+    out[c].far = end;
+    out[c].texel_world = texel;
+    out[c].center = center;
+    out[c].radius = radius;
+    prev_start = prev_end;
+    prev_end = end;
+  }
+  return count;
+}
+
+}  // namespace eng

@@ -1,0 +1,49 @@
+// The sun's shadow splits: a depth texture array with one layer per split, and the fitting
+// of each split's light projection around its slice of the camera's view (a bounding sphere,
+// snapped to whole texels so that shadows do not shimmer as the camera moves).
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/render_frame.h"
+
+namespace eng {
+
+class GlShadowMaps {
+ public:
+  static constexpr int MAX_SPLITS = 3;
+  // The part of each split faded into the next one when splits are blended.
+  static constexpr float BLEND_FRACTION = 0.15f;
+
+  struct Split {
+    glm::mat4 light_view_projection{1.0f};
+    float far = 0.0f;          // view depth where this split ends
+    float texel_world = 0.0f;  // metres per shadow texel
+    Vector3 center{0.0f};      // bounding sphere of the slice (for culling casters)
+    float radius = 0.0f;
+  };
+
+  GlShadowMaps() = default;
+  ~GlShadowMaps();
+  GlShadowMaps(const GlShadowMaps&) = delete;
+  GlShadowMaps& operator=(const GlShadowMaps&) = delete;
+
+  // Creates the texture array (size texels a side).
+  void init(int size);
+  int size() const { return _size; }
+  GLuint texture() const { return _texture; }
+  // Binds layer i as the depth target.
+  void bind_layer(int i) const;
+
+  // Splits for this camera and light; returns how many.
+  int fit(const RenderFrame::Camera& camera, const RenderFrame::DirectionalLight& light, Split out[MAX_SPLITS]) const;
+
+ private:
+  GLuint _texture = 0;
+  GLuint _fbo = 0;
+  int _size = 0;
+};
+
+}  // namespace eng

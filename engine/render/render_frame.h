@@ -1,0 +1,93 @@
+// Everything one frame draws, gathered from the scene tree by the Renderer and handed to a
+// backend: camera, environment, lights, and draw items with their passes in draw order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/color.h"
+#include "engine/core/transform3d.h"
+#include "engine/render/aabb.h"
+#include "engine/render/environment.h"
+
+namespace eng {
+
+class Mesh;
+class Material;
+
+struct RenderFrame {
+  static constexpr int MAX_DIRECTIONAL_LIGHTS = 4;
+  static constexpr int MAX_OMNI_LIGHTS_PER_ITEM = 8;
+
+  struct Camera {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    Vector3 position{0.0f};
+    Vector3 forward{0.0f, 0.0f, -1.0f};
+    float near = 0.05f;
+    float far = 4000.0f;
+    float fov_y = 1.2f;  // radians
+    float aspect = 1.0f;
+  };
+
+  struct DirectionalLight {
+    Vector3 direction{0.0f, -1.0f, 0.0f};  // the way the light travels
+    Color color{1, 1, 1, 1};
+    float energy = 1.0f;
+    bool shadow = false;
+    float shadow_max_distance = 100.0f;
+    int shadow_splits = 3;
+    bool shadow_blend_splits = true;
+    bool in_sky = true;  // drawn as the sky's sun disc
+  };
+
+  struct OmniLight {
+    Vector3 position{0.0f};
+    Color color{1, 1, 1, 1};
+    float energy = 1.0f;
+    float range = 5.0f;
+  };
+
+  struct Item {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;  // the first pass
+    glm::mat4 model{1.0f};
+    Color instance_color{1, 1, 1, 1};
+    AABB world_aabb;
+    bool cast_shadow = true;
+    bool in_view = true;  // false: only a shadow caster this frame
+    float view_depth = 0.0f;
+    std::uint8_t omni_count = 0;
+    std::array<std::uint16_t, MAX_OMNI_LIGHTS_PER_ITEM> omni{};  // indices into omni_lights
+  };
+
+  // One pass of one item: drawn in this order.
+  struct Pass {
+    std::uint32_t item = 0;
+    const Material* material = nullptr;
+  };
+
+  int width = 0;
+  int height = 0;
+  double time = 0.0;
+  Camera camera;
+  bool has_camera = false;
+  Environment environment;
+  std::vector<DirectionalLight> directional_lights;
+  std::vector<OmniLight> omni_lights;
+  std::vector<Item> items;
+  std::vector<Pass> passes;
+
+  void clear() {
+    directional_lights.clear();
+    omni_lights.clear();
+    items.clear();
+    passes.clear();
+    has_camera = false;
+  }
+};
+
+}  // namespace eng

@@ -1,0 +1,19 @@
+// Counts of what the last frame did, for tests, benchmarks and the debug overlay.
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+
+struct RenderStats {
+  std::uint64_t frames = 0;
+  int items = 0;          // mesh instances gathered (visible in the tree)
+  int items_in_view = 0;  // left after frustum culling
+  int passes = 0;         // material passes drawn for the camera
+  int shadow_casters = 0; // items drawn into shadow maps (summed over splits)
+  int draw_calls = 0;
+  int uploads = 0;        // meshes and textures (re)uploaded this frame
+  int shader_errors = 0;  // programs that failed to build so far
+};
+
+}  // namespace eng

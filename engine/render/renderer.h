@@ -1,0 +1,95 @@
+// The 3D renderer, attached to a scene tree as a service: each rendered frame it gathers the
+// visible meshes, lights, camera and environment from the tree, culls them against the
+// camera, gives each item its nearest point lights, orders the passes and has its backend
+// draw them. The GL backend draws into an HDR target with shadows, sky, fog, bloom and tone
+// mapping; the null backend only counts (server, tests).
+//
+//   auto renderer = Renderer::create_gl(settings, &error);   // a GL 3.3 context is current
+//   tree.add_service(std::move(renderer));
+//   tree.frame(dt);                                          // draws
+//   tree.service<Renderer>()->read_back_png("shot.png");
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/render/environment.h"
+#include "engine/render/image.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/render_frame.h"
+#include "engine/render/render_stats.h"
+#include "engine/scene/tree_service.h"
+
+namespace eng {
+
+class Camera3D;
+class Node;
+
+class Renderer : public TreeService {
+ public:
+  struct Settings {
+    int width = 1280;
+    int height = 720;
+    // Texels along each side of one shadow split.
+    int shadow_map_size = 2048;
+    // Copy each finished frame to the window's framebuffer (a windowed game); else it stays
+    // in the offscreen target (headless, screenshots).
+    bool present_to_default_framebuffer = false;
+  };
+
+  explicit Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings);
+  ~Renderer() override;
+
+  // Counts only; needs no GL.
+  static std::unique_ptr<Renderer> create_null(const Settings& settings);
+  static std::unique_ptr<Renderer> create_null();
+  // Needs a current OpenGL 3.3 core context (GlContext::create_headless or a Window); null
+  // with a reason when there is none or it is too old.
+  static std::unique_ptr<Renderer> create_gl(const Settings& settings, std::string* error = nullptr);
+
+  // The size of the output image (follow the window's drawable size).
+  void set_output_size(int width, int height);
+  int width() const { return _frame.width; }
+  int height() const { return _frame.height; }
+
+  // Used when the tree has no WorldEnvironment node; writable at any time.
+  Environment& environment() { return _environment; }
+
+  void set_current_camera(Camera3D* camera);
+  // The camera drawn through: the one made current, else the first camera in the tree.
+  Camera3D* current_camera() const;
+
+  // Gathers and draws one frame of the tree (on_frame does this every rendered frame).
+  void render(SceneTree& tree, double dt = 0.0);
+  void on_frame(SceneTree& tree, double dt) override { render(tree, dt); }
+  void on_tree_shutdown(SceneTree& tree) override;
+
+  // The last frame as gathered (tests look at items, passes and light lists).
+  const RenderFrame& last_frame() const { return _frame; }
+  const RenderStats& stats() const { return _stats; }
+  // Seconds of frames drawn so far (u_time of shaders).
+  double time() const { return _frame.time; }
+
+  // The last drawn frame's pixels; false with a reason (null backend, nothing drawn yet).
+  bool read_back(Image& out, std::string* error = nullptr);
+  bool read_back_png(const std::string& path, std::string* error = nullptr);
+
+  RenderBackend& backend() { return *_backend; }
+  const std::string& last_error() const { return _backend->last_error(); }
+
+ private:
+  void _gather(Node* node, Camera3D** first_camera, const Environment** world_env);
+  void _cull_and_light();
+  void _order_passes();
+
+  std::unique_ptr<RenderBackend> _backend;
+  Settings _settings;
+  Environment _environment;
+  RenderFrame _frame;
+  RenderStats _stats;
+  Handle<Camera3D> _camera;           // made current
+  Handle<Camera3D> _fallback_camera;  // the first camera of the last frame's tree
+};
+
+}  // namespace eng
