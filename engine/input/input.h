@@ -1,7 +1,8 @@
 // The input facility of a scene tree: turns SDL's events into InputEvents, keeps the held
 // state of keys, mouse buttons, gamepads and touches, answers the named actions of its
 // InputMap, and routes every event to the interface first and then to the scene's
-// unhandled-input handlers in tree order.
+// unhandled-input handlers in tree order. Events are routed as they are polled (once per
+// rendered frame, before its ticks); the action state follows every event, consumed or not.
 //
 // Action edges: a press or release becomes visible on the next tick (its on_tick_input), and
 // "just pressed" / "just released" stay true for exactly that one tick, however many ticks

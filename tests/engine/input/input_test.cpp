@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -337,7 +338,9 @@ TEST_F(InputDevices, MouseModeIsKeptAndQueriedEvenWhereTheWindowSystemRefuses) {
   EXPECT_EQ(in.mouse_mode(), Input::MouseMode::VISIBLE);
   const bool taken = in.set_mouse_mode(Input::MouseMode::CAPTURED);
   EXPECT_TRUE(in.is_mouse_captured());
-  if (taken) EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+  if (taken) {
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+  }
   in.set_mouse_mode(Input::MouseMode::HIDDEN);
   EXPECT_FALSE(in.is_mouse_captured());
   EXPECT_EQ(in.mouse_mode(), Input::MouseMode::HIDDEN);
