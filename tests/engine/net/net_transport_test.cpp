@@ -229,15 +229,21 @@ TEST(NetTransport, SilentPeerTimesOut) {
   struct Case {
     const char* name;
     bool host_silent;
+    bool set_after_connecting;  // the host opens with the long defaults and shortens them per peer
     NetEventType expected;
   };
-  const Case cases[] = {{"silent client", false, NetEventType::DISCONNECTED},
-                        {"silent host", true, NetEventType::HOST_GONE}};
+  const Case cases[] = {{"silent client", false, false, NetEventType::DISCONNECTED},
+                        {"silent host", true, false, NetEventType::HOST_GONE},
+                        {"silent client, time-out set per peer", false, true, NetEventType::DISCONNECTED}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    End host = open_host(3);
+    eng::NetTransportConfig host_config = fast_config();
+    if (c.set_after_connecting) host_config.timeout = eng::NetTimeout{};  // 3 to 10 s
+    End host{NetTransport::host(0, 3, host_config).transport, {}};
+    ASSERT_TRUE(host.t);
     End client = open_client(host.t->port());
     ASSERT_TRUE(pump({&host, &client}, [&] { return client.t->is_connected() && !host.t->peers().empty(); }));
+    if (c.set_after_connecting) ASSERT_TRUE(host.t->set_timeout(host.t->peers()[0], fast_config().timeout));
     End& quiet = c.host_silent ? host : client;
     End& waiting = c.host_silent ? client : host;
     quiet.silent = true;
