@@ -74,7 +74,8 @@ class Input : public TreeService {
   // Held. Inside a tick: as that tick shows it (from the tick of the press to the tick of
   // the release). Between ticks also while a press or release waits for its tick.
   bool is_action_pressed(std::string_view action) const;
-  // True on exactly one tick per press / release.
+  // True on exactly one tick per press / release (from that tick's input step to the next
+  // tick's). Per-frame code that must not miss or repeat a press reads events instead.
   bool is_action_just_pressed(std::string_view action) const;
   bool is_action_just_released(std::string_view action) const;
   // 0..1 beyond the dead zone (rescaled so the dead zone's edge reads 0).
