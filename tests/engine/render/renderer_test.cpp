@@ -1,0 +1,165 @@
+// The renderer's gathering on the null backend (no GL): cameras, visibility, culling, point
+// light lists, pass order, environment choice.
+#include <gtest/gtest.h>
+
+#include "engine/render/camera_3d.h"
+#include "engine/render/directional_light_3d.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/omni_light_3d.h"
+#include "engine/render/primitive_mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/render/standard_materials.h"
+#include "engine/render/world_environment.h"
+#include "engine/scene/scene_tree.h"
+
+namespace eng {
+namespace {
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    renderer = tree.add_service(Renderer::create_null());
+    world = tree.root()->make_child<Node3D>("World");
+    camera = world->make_child<Camera3D>("Cam");
+    camera->set_position({0, 0, 10});
+    camera->look_at({0, 0, 0});
+    camera->make_current();
+  }
+  MeshInstance3D* add_box(const Vector3& at, std::shared_ptr<Material> mat = nullptr, Node* parent = nullptr) {
+    auto* mi = (parent ? parent : world)->make_child<MeshInstance3D>(box, std::move(mat));
+    mi->set_position(at);
+    return mi;
+  }
+  const RenderFrame& frame() {
+    tree.frame(1.0 / 60.0);
+    return renderer->last_frame();
+  }
+
+  SceneTree tree;
+  Renderer* renderer = nullptr;
+  Node3D* world = nullptr;
+  Camera3D* camera = nullptr;
+  std::shared_ptr<Mesh> box = PrimitiveMesh::box({1, 1, 1});
+};
+
+TEST_F(RendererTest, HiddenSubtreesAndItemsOutsideTheViewAreNotDrawn) {
+  add_box({0, 0, 0});
+  add_box({0, 0, 20});   // behind the camera
+  add_box({40, 0, 0});   // far to the side
+  auto* group = world->make_child<Node3D>("Group");
+  add_box({1, 0, 0}, nullptr, group);
+  group->hide();
+  const RenderFrame& f = frame();
+  EXPECT_EQ(renderer->stats().items, 3);
+  EXPECT_EQ(renderer->stats().items_in_view, 1);
+  EXPECT_EQ(f.passes.size(), 1u);
+  group->show();
+  frame();
+  EXPECT_EQ(renderer->stats().items_in_view, 2);
+}
+
+TEST_F(RendererTest, CurrentCameraAndFallback) {
+  auto* other = world->make_child<Camera3D>("Other");
+  EXPECT_TRUE(camera->is_current());
+  other->make_current();
+  EXPECT_TRUE(other->is_current());
+  EXPECT_FALSE(camera->is_current());
+  other->queue_free();
+  frame();  // frees the camera; the next frame falls back to the first camera in the tree
+  frame();
+  EXPECT_EQ(renderer->current_camera(), camera);
+  EXPECT_TRUE(renderer->last_frame().has_camera);
+
+  // A camera made current before it enters the tree becomes current when it does.
+  auto later = std::make_unique<Camera3D>("Later");
+  later->make_current();
+  Camera3D* raw = world->add_child(std::move(later));
+  EXPECT_TRUE(raw->is_current());
+}
+
+TEST_F(RendererTest, NoCameraDrawsNothing) {
+  camera->queue_free();
+  add_box({0, 0, 0});
+  frame();
+  const RenderFrame& f = frame();
+  EXPECT_FALSE(f.has_camera);
+  EXPECT_TRUE(f.passes.empty());
+}
+
+TEST_F(RendererTest, EachItemGetsTheNearestPointLightsThatReachIt) {
+  auto* near_box = add_box({0, 0, 0});
+  add_box({3, 0, 0});
+  (void)near_box;
+  for (int i = 0; i < 10; ++i) {
+    auto* l = world->make_child<OmniLight3D>();
+    l->set_position({-0.5f - 0.2f * float(i), 0.0f, 0.0f});  // lights 0..9 ever further left
+    l->range = 1.5f;
+  }
+  auto* off = world->make_child<OmniLight3D>();
+  off->set_position({0, 0, 0});
+  off->energy = 0.0f;  // switched off: gives no light and takes no slot
+  const RenderFrame& f = frame();
+  ASSERT_EQ(f.items.size(), 2u);
+  EXPECT_EQ(f.omni_lights.size(), 10u);
+  const auto& a = f.items[0];
+  EXPECT_EQ(a.omni_count, RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM);
+  for (int k = 0; k < a.omni_count; ++k) EXPECT_EQ(a.omni[std::size_t(k)], k) << "nearest first";
+  EXPECT_EQ(f.items[1].omni_count, 0) << "out of every light's range";
+}
+
+TEST_F(RendererTest, NextPassFollowsItsBaseAndTransparentDrawsLastFarToNear) {
+  auto outlined = StandardMaterials::lit(Color(1, 0, 0));
+  outlined->next_pass = StandardMaterials::outline(Color(0, 0, 0), 0.02f);
+  auto glass = StandardMaterials::water(Color(0.3f, 0.6f, 1.0f, 0.5f));
+  add_box({0, 0, -5}, glass);
+  add_box({0, 0, 2}, glass);
+  add_box({1, 0, 0}, outlined);
+  auto overlay = StandardMaterials::lines(true);
+  add_box({-1, 0, 0}, overlay);
+  const RenderFrame& f = frame();
+  ASSERT_EQ(f.passes.size(), 5u);
+  // Opaque first (the lit base before its outline), then the see-through lines (priority 100)
+  // come after; transparent water far to near.
+  std::vector<const Material*> order;
+  for (const auto& p : f.passes) order.push_back(p.material);
+  const auto base_at = std::find(order.begin(), order.end(), outlined.get()) - order.begin();
+  const auto outline_at = std::find(order.begin(), order.end(), outlined->next_pass.get()) - order.begin();
+  EXPECT_LT(base_at, outline_at);
+  EXPECT_EQ(f.passes[3].material, glass.get());
+  EXPECT_EQ(f.passes[4].material, glass.get());
+  EXPECT_GT(f.items[f.passes[3].item].view_depth, f.items[f.passes[4].item].view_depth);
+}
+
+TEST_F(RendererTest, WorldEnvironmentNodeWinsOverTheRenderersOwn) {
+  renderer->environment().fog_density = 0.5f;
+  EXPECT_FLOAT_EQ(frame().environment.fog_density, 0.5f);
+  auto* we = tree.root()->make_child<WorldEnvironment>();
+  we->environment.fog_density = 0.0018f;
+  EXPECT_FLOAT_EQ(frame().environment.fog_density, 0.0018f);
+  we->queue_free();
+  frame();
+  EXPECT_FLOAT_EQ(frame().environment.fog_density, 0.5f);
+}
+
+TEST_F(RendererTest, DirectionalLightsAreCappedAndShadowCastersCounted) {
+  for (int i = 0; i < 6; ++i) world->make_child<DirectionalLight3D>()->look_at({0, -1, -1});
+  static_cast<DirectionalLight3D*>(world->find_child("DirectionalLight3D"))->shadow_enabled = true;
+  add_box({0, 0, 0})->set_cast_shadow(false);
+  add_box({1, 0, 0});
+  const RenderFrame& f = frame();
+  EXPECT_EQ(f.directional_lights.size(), std::size_t(RenderFrame::MAX_DIRECTIONAL_LIGHTS));
+  EXPECT_NEAR(f.directional_lights[0].direction.y, -0.7071f, 1e-3f);
+  EXPECT_EQ(renderer->stats().shadow_casters, 1);
+}
+
+TEST_F(RendererTest, NullBackendHasNoPixels) {
+  frame();
+  Image img;
+  std::string error;
+  EXPECT_FALSE(renderer->read_back(img, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(renderer->read_back_png("/nonexistent/x.png"));
+}
+
+}  // namespace
+}  // namespace eng
