@@ -9,6 +9,7 @@
 #include "core/gear_catalog.h"
 #include "core/i_save_listener.h"
 #include "core/touch_mode.h"
+#include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "tests/core/temp_data_dir.h"
 
@@ -182,6 +183,7 @@ TEST_F(SaveGameTest, LoadRepairs) {
       {"unknown sections and keys are harmless", "[other]\nx = 1\n[progress]\nclimbing = true\nzzz = 2\n", true,
        [&] { EXPECT_TRUE(SaveGame::climbing); }},
   };
+  eng::Log::Capture quiet;
   for (const RepairRow& row : rows) {
     SCOPED_TRACE(row.name);
     SaveGame::reset_for_tests();
@@ -207,7 +209,9 @@ TEST_F(SaveGameTest, WithoutPersistNothingIsWritten) {
 TEST_F(SaveGameTest, BrokenSaveIsKeptAsideNotOverwritten) {
   const std::string garbage = "[progress]\nlit_camps = [\"t2\"\nthis is not a config";
   dir.write("save.cfg", garbage);
+  eng::Log::Capture log;
   EXPECT_FALSE(SaveGame::load_from_disk());
+  EXPECT_TRUE(log.contains(eng::Log::Level::Warning, "save.cfg"));
   EXPECT_EQ(dir.read("save.cfg"), garbage);  // loading alone changes nothing on disk
 
   SaveGame::persist = true;

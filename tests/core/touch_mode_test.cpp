@@ -7,6 +7,7 @@
 #include "core/i_control_text.h"
 #include "core/i_touch_mode_listener.h"
 #include "core/save_game.h"
+#include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/storage/config_file.h"
 #include "tests/core/temp_data_dir.h"
@@ -127,6 +128,7 @@ TEST_F(TouchModeTest, SwitchIsStoredWhateverTheSaveSays) {
   EXPECT_EQ(stored_touch(), true);
 
   // A file that does not parse is kept aside, not written over.
+  eng::Log::Capture quiet;
   const std::string broken = "[audio]\nvolume = 0.5\n[controls\n";
   dir.write("settings.cfg", broken);
   TouchMode::set_enabled(true);
