@@ -36,28 +36,39 @@ ConfigFile::LoadResult ConfigFile::parse(std::string_view text, std::string_view
                    std::to_string(parsed.column) + ": " + parsed.error;
     return result;
   }
-  Section top{"", {}};
   for (const ConfigValue::Entry& e : parsed.root.as_table()) {
-    if (e.second.is_table()) {
+    if (e.second.is_table() && !e.first.empty()) {
       _sections.push_back(Section{e.first, e.second.as_table()});
-    } else {
-      top.entries.push_back(e);
     }
   }
-  if (!top.entries.empty()) _sections.insert(_sections.begin(), std::move(top));
+  // Keys before the first header, and those of a header named "" (written back as keys
+  // before the first header), form the section "".
+  for (const ConfigValue::Entry& e : parsed.root.as_table()) {
+    if (!e.second.is_table()) {
+      set("", e.first, e.second);
+    } else if (e.first.empty()) {
+      for (const ConfigValue::Entry& inner : e.second.as_table()) set("", inner.first, inner.second);
+    }
+  }
   return result;
 }
 
 std::string ConfigFile::to_text() const {
   std::string out;
+  // Keys of the section "" go before the first header, unless one holds a table: there it
+  // would read back as a section, so the section is written under the header [""].
   const Section* top = find_section("");
+  bool top_has_table = false;
   if (top) {
-    for (const ConfigValue::Entry& e : top->entries) {
-      out += ConfigValue::quote_key(e.first) + " = " + e.second.to_toml() + "\n";
+    for (const ConfigValue::Entry& e : top->entries) top_has_table = top_has_table || e.second.is_table();
+    if (!top_has_table) {
+      for (const ConfigValue::Entry& e : top->entries) {
+        out += ConfigValue::quote_key(e.first) + " = " + e.second.to_toml() + "\n";
+      }
     }
   }
   for (const Section& s : _sections) {
-    if (&s == top) continue;
+    if (&s == top && !top_has_table) continue;
     if (!out.empty()) out += "\n";
     out += "[" + ConfigValue::quote_key(s.name) + "]\n";
     for (const ConfigValue::Entry& e : s.entries) {
@@ -130,6 +141,8 @@ ConfigFile::Section& ConfigFile::section_for_write(std::string_view name) {
   for (Section& s : _sections) {
     if (s.name == name) return s;
   }
+  // The section "" is written first whatever its place, so it is kept first.
+  if (name.empty()) return *_sections.insert(_sections.begin(), Section{std::string(), {}});
   _sections.push_back(Section{std::string(name), {}});
   return _sections.back();
 }

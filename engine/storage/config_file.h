@@ -10,8 +10,8 @@
 //   "<name>.bad" (an older "<name>.bad" becomes "<name>.bad.1", so the two latest broken
 //   files are kept). When the move fails, nothing is written.
 //
-// Keys at the top of a file before any section header live in the section "" and are
-// written first; a table value in that section is read back as a section of its own.
+// Keys at the top of a file before any section header (and those under a header [""]) live
+// in the section "", which always comes first.
 #pragma once
 
 #include <cstdint>

@@ -178,6 +178,47 @@ TEST_F(ConfigFileTest, BrokenFilesReportWhereParsingStopped) {
   }
 }
 
+// Non-ASCII text is fine in strings and comments of every form, and refused with a place
+// elsewhere, where it is not TOML.
+TEST(ConfigFileText, NonAsciiOnlyInStringsAndComments) {
+  const struct {
+    const char* text;
+    bool ok;
+    int line;
+    int column;
+  } cases[] = {
+      {"# Сохранение\n[a] # «комментарий»\nb = \"Ж\" # ещё\nc = 'Ж'\nd = \"\"\"\nЖ\"\"\"\ne = '''Ж\n'''\n", true, 0, 0},
+      {"\xEF\xBB\xBF[a]\nb = \"Ж\"\n", true, 0, 0},
+      {"[a]\nd = \"\"\"\\\n  x Ж\"\"\"\n", true, 0, 0},
+      {"[a]\nd = \"\"\"Ж\"\"\"\"\ne = 1\n", true, 0, 0},
+      // Text right after a line-ending backslash (the parser's white-space test once failed here).
+      {"[a]\nd = \"\"\"x\\\n   Жаль\"\"\"\n", true, 0, 0},
+      {"[a]\nb = Ж\n", false, 2, 5},
+      {"[a]\nb = trЖ\n", false, 2, 7},
+      {"[a]\nb = \"x\"Ж\n", false, 2, 8},
+      {"[a]\nЖ = 1\n", false, 2, 1},
+      {"[a]\nd = \"\"\"x\\Ж\"\"\"\n", false, 2, 10},
+      {"[a]\nd = \"\"\"x\\  Жаль\"\"\"\n", false, 2, 12},
+      // The parser's own earlier error wins over a later refusal.
+      {"[a\nb = Ж\n", false, 1, 3},
+  };
+  for (const auto& c : cases) {
+    ConfigFile cfg;
+    const ConfigFile::LoadResult r = cfg.parse(c.text, "t.cfg");
+    EXPECT_EQ(r.ok(), c.ok) << c.text << "\n" << r.error;
+    if (!c.ok) {
+      EXPECT_EQ(r.line, c.line) << c.text << "\n" << r.error;
+      EXPECT_EQ(r.column, c.column) << c.text << "\n" << r.error;
+    }
+  }
+  ConfigFile cfg;
+  ASSERT_TRUE(cfg.parse(cases[0].text).ok());
+  EXPECT_EQ(cfg.get_string("a", "d"), "Ж");
+  EXPECT_EQ(cfg.get_string("a", "e"), "Ж\n");
+  ASSERT_TRUE(cfg.parse(cases[4].text).ok());
+  EXPECT_EQ(cfg.get_string("a", "d"), "xЖаль");
+}
+
 TEST_F(ConfigFileTest, BrokenFileIsMovedAsideBeforeItIsReplaced) {
   const std::string first_bad = "[progress]\nlit_camps = [\"t1\", \"t";
   ScratchDir::write(file(), first_bad);
@@ -339,4 +380,61 @@ TEST_F(ConfigFileTest, EraseAndQueries) {
   EXPECT_TRUE(back.has_section("meta"));
   EXPECT_TRUE(back.keys("meta").empty());
   EXPECT_FALSE(back.has_section("finds"));
+}
+
+// Damaged and hand-edited files: whatever parses is written back in a form that reads the
+// same; whatever does not parse is refused with a place. Never a crash.
+TEST(ConfigFileFuzz, MutatedFilesParseOrFailCleanly) {
+  ConfigFile base = sample_save();
+  base.set_string("", "top", "x");
+  base.set("records", "when", ConfigValue::of_toml_literal("1979-05-27T07:32:00.999999-07:00"));
+  base.set("records", "nested", ConfigValue::of_array({ConfigValue::of_table({{"a b", ConfigValue::of_float(1.5)}})}));
+  const std::string seed_text = base.to_text() +
+                                "[\"\"]\nempty_name = 1\n[x.y]\nz = 'lit'\nml = \"\"\"\\\n  Жар \\\" \"\"\"\n"
+                                "mll = '''\nЛит ''\n''' # Ж\n";
+  const char alphabet[] = "[]{}=\"'\\\n.,#-_+:0123456789aeEtfxnuU \t\xd0\xb0\xff";
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state]() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  int parsed = 0;
+  for (int round = 0; round < 10000; ++round) {
+    std::string text = seed_text;
+    const int edits = 1 + static_cast<int>(next() % 2);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = next() % text.size();
+      const char c = alphabet[next() % (sizeof alphabet - 1)];
+      switch (next() % 4) {
+        case 0: text[at] = c; break;
+        case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+        case 2: text.erase(at, 1 + next() % 3); break;
+        case 3: text.resize(at); break;
+      }
+    }
+    ConfigFile c;
+    const ConfigFile::LoadResult r = c.parse(text, "fuzz.cfg");
+    if (r.status == Status::CORRUPT) {
+      ASSERT_GE(r.line, 1) << text;
+      ASSERT_GE(r.column, 1) << text;
+      ASSERT_TRUE(c.empty());
+      continue;
+    }
+    ASSERT_EQ(r.status, Status::OK) << text;
+    ++parsed;
+    const std::string written = c.to_text();
+    ConfigFile again;
+    const ConfigFile::LoadResult r2 = again.parse(written, "rewritten.cfg");
+    ASSERT_EQ(r2.status, Status::OK) << r2.error << "\n--- input\n" << text << "\n--- written\n" << written;
+    ASSERT_EQ(again.to_text(), written) << text;
+    ASSERT_EQ(again.sections(), c.sections()) << text;
+    for (const std::string& s : c.sections()) {
+      ASSERT_EQ(again.keys(s), c.keys(s)) << text;
+      for (const std::string& k : c.keys(s)) ASSERT_EQ(*again.get_raw(s, k), *c.get_raw(s, k)) << s << "." << k;
+    }
+  }
+  // The mutations must leave enough valid files for the rewrite check to mean something.
+  EXPECT_GT(parsed, 250) << parsed;
 }
