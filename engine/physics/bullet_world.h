@@ -18,6 +18,8 @@ class BulletWorld {
   BulletWorld& operator=(const BulletWorld&) = delete;
 
   btDiscreteDynamicsWorld& world() { return _world; }
+  // Rebuilds the broadphase trees top-down (after many bodies were added at once).
+  void optimize_broadphase() { _broadphase.optimize(); }
   // The layer rule as a Bullet filter; stateless, shared by every world and trigger.
   static btOverlapFilterCallback* shared_filter();
 

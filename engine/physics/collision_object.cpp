@@ -143,6 +143,7 @@ void CollisionObject::_rebuild(const Vector3& scale) {
   _bt->setWorldTransform(pose);
   _bt->setInterpolationWorldTransform(pose);
   _add_to_bt_world();
+  _world->_body_built();
 }
 
 std::unique_ptr<btCollisionObject> CollisionObject::_create_bt_object(btCollisionShape* shape) {

@@ -7,6 +7,7 @@
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/collision_object.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/physics/sphere_contact.h"
 #include "engine/physics/trigger_volume.h"
 
 namespace eng {
@@ -15,6 +16,8 @@ namespace {
 
 // A ray hit closer than this fraction means the ray started inside the shape.
 constexpr btScalar kInsideFraction = 1e-6f;
+// This many bodies built at once make the broadphase trees worth rebuilding.
+constexpr std::size_t kBulkBuild = 64;
 
 bool accepts(const btBroadphaseProxy* proxy, const QueryParams& params) {
   if (!(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & params.mask)) return false;
@@ -56,36 +59,55 @@ struct ContactCallback : btCollisionWorld::ContactResultCallback {
   std::size_t count = 0;
 
   ContactCallback(const QueryParams& p, const btCollisionObject* q) : params(p), query(q) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!out.empty() && count >= out.size()) return false;
-    return accepts(proxy, params);
+  bool full() const { return !out.empty() && count >= out.size(); }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return !full() && accepts(proxy, params); }
+
+  // point on the body's surface, normal out of the body.
+  void add(CollisionObject* body, const btVector3& point, const btVector3& normal, btScalar depth) {
+    if (!body || depth < 0) return;
+    if (!out.empty()) {
+      if (full()) return;
+      for (std::size_t i = 0; i < count; ++i)
+        if (out[i].body == body) return;
+      out[count++] = OverlapHit{body, body->object_id()};
+      return;
+    }
+    if (deepest && depth <= deepest->depth) return;
+    deepest = RestContact{from_bt(point), from_bt(normal), depth, body, body->object_id()};
   }
+
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
-    const btScalar distance = cp.getDistance();
-    if (distance > 0.0f) return 0;
     const bool query_is_a = a->getCollisionObject() == query;
     const btCollisionObject* other = query_is_a ? b->getCollisionObject() : a->getCollisionObject();
-    CollisionObject* body = body_of(other);
-    if (!body) return 0;
-    if (!out.empty()) {
-      if (count >= out.size()) return 0;
-      for (std::size_t i = 0; i < count; ++i)
-        if (out[i].body == body) return 0;
-      out[count++] = OverlapHit{body, body->object_id()};
-      return 0;
-    }
-    const float depth = -distance;
-    if (deepest && depth <= deepest->depth) return 0;
-    RestContact c;
     // Bullet's normal on B points from B towards A.
-    c.point = from_bt(query_is_a ? cp.m_positionWorldOnB : cp.m_positionWorldOnA);
-    c.normal = from_bt(query_is_a ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB);
-    c.depth = depth;
-    c.body = body;
-    c.body_id = body->object_id();
-    deepest = c;
+    add(body_of(other), query_is_a ? cp.m_positionWorldOnB : cp.m_positionWorldOnA,
+        query_is_a ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB, -cp.getDistance());
     return 0;
+  }
+};
+
+// A sphere against every candidate of the broadphase: exact tests for boxes and spheres,
+// Bullet's own for the other shapes.
+struct SphereQuery : btBroadphaseAabbCallback {
+  btCollisionWorld& world;
+  btCollisionObject& query;
+  ContactCallback& contacts;
+  btVector3 center;
+  btScalar radius;
+
+  SphereQuery(btCollisionWorld& w, btCollisionObject& q, ContactCallback& c, const btVector3& ctr, btScalar r)
+      : world(w), query(q), contacts(c), center(ctr), radius(r) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (contacts.full() || !accepts(proxy, contacts.params)) return true;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    SphereContact c;
+    switch (sphere_contact(*obj->getCollisionShape(), obj->getWorldTransform(), center, radius, c)) {
+      case SphereTest::APART: break;
+      case SphereTest::TOUCHING: contacts.add(body_of(obj), c.point, c.normal, c.depth); break;
+      case SphereTest::UNSUPPORTED: world.contactPairTest(&query, obj, contacts); break;
+    }
+    return true;
   }
 };
 
@@ -95,6 +117,17 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
       : ClosestConvexResultCallback(from, to), params(p) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy, params); }
 };
+
+void sphere_contacts(btCollisionWorld& world, const Vector3& center, float radius, ContactCallback& contacts) {
+  btSphereShape sphere(radius);
+  btCollisionObject query;
+  query.setCollisionShape(&sphere);
+  query.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
+  contacts.query = &query;
+  const btVector3 c = to_bt(center), ext(radius, radius, radius);
+  SphereQuery q(world, query, contacts, c, radius);
+  world.getBroadphase()->aabbTest(c - ext, c + ext, q);
+}
 
 float query_margin(float smallest_half) { return std::min(0.04f, 0.5f * smallest_half); }
 
@@ -198,6 +231,8 @@ void PhysicsWorld::_queue(CollisionObject* object) {
 }
 
 void PhysicsWorld::flush() {
+  if (_dirty.empty()) return;
+  const std::size_t built_before = _built_since_optimize;
   // Syncing reads transforms only, but stay safe if something queues more meanwhile.
   for (std::size_t i = 0; i < _dirty.size(); ++i) {
     CollisionObject* o = _dirty[i];
@@ -206,6 +241,7 @@ void PhysicsWorld::flush() {
     o->_sync();
   }
   _dirty.clear();
+  if (_built_since_optimize - built_before >= kBulkBuild) _bullet->optimize_broadphase();
 }
 
 // --- stepping ----------------------------------------------------------------------------
@@ -236,6 +272,11 @@ void PhysicsWorld::step(double dt) {
   _update_damping(dt);
   _bullet->world().stepSimulation(static_cast<btScalar>(dt), 0);
   for (RigidBody* b : _rigid) b->_write_back();
+  // Once Bullet has moved a bulk of new resting bodies into its fixed tree, rebuild it.
+  if (_built_since_optimize >= kBulkBuild && ++_steps_since_build >= 3) {
+    _bullet->optimize_broadphase();
+    _built_since_optimize = 0;
+  }
   _update_triggers();
 }
 
@@ -315,11 +356,16 @@ std::optional<RayHit> PhysicsWorld::intersect_ray(const Vector3& from, const Vec
 }
 
 std::optional<RestContact> PhysicsWorld::rest_contact(const Vector3& center, float radius, const QueryParams& params) {
-  return rest_contact(Shape::sphere(radius), Transform3D(center), params);
+  flush();
+  if (!(radius > 0.0f)) return std::nullopt;
+  ContactCallback contacts(params, nullptr);
+  sphere_contacts(_bullet->world(), center, radius, contacts);
+  return contacts.deepest;
 }
 
 std::optional<RestContact> PhysicsWorld::rest_contact(const Shape& shape, const Transform3D& pose,
                                                       const QueryParams& params) {
+  if (shape.kind == Shape::Kind::SPHERE) return rest_contact(pose.origin, shape.radius, params);
   flush();
   std::optional<RestContact> result;
   with_query_shape(shape, [&](btConvexShape& s) {
@@ -337,6 +383,13 @@ std::size_t PhysicsWorld::overlap_shape(const Shape& shape, const Transform3D& p
                                         std::span<OverlapHit> out) {
   if (out.empty()) return 0;
   flush();
+  if (shape.kind == Shape::Kind::SPHERE) {
+    if (!(shape.radius > 0.0f)) return 0;
+    ContactCallback contacts(params, nullptr);
+    contacts.out = out;
+    sphere_contacts(_bullet->world(), pose.origin, shape.radius, contacts);
+    return contacts.count;
+  }
   std::size_t count = 0;
   with_query_shape(shape, [&](btConvexShape& s) {
     btCollisionObject query;

@@ -80,6 +80,7 @@ class PhysicsWorld : public TreeService {
   void _register(CollisionObject* object);
   void _unregister(CollisionObject* object);
   void _queue(CollisionObject* object);
+  void _body_built() { ++_built_since_optimize; _steps_since_build = 0; }
   void _update_triggers();
   void _update_damping(double dt);
 
@@ -94,6 +95,10 @@ class PhysicsWorld : public TreeService {
   std::vector<TriggerEvent> _events;
   std::vector<const void*> _touching;
   double _damping_dt = 0.0;
+  // Bodies built since the broadphase trees were last rebuilt, and steps since then: Bullet
+  // moves resting proxies into its fixed tree one insertion at a time over its first steps.
+  std::size_t _built_since_optimize = 0;
+  int _steps_since_build = 0;
 };
 
 }  // namespace eng
