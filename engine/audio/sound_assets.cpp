@@ -14,7 +14,7 @@ std::string SoundAssets::asset_name(std::string_view sound) {
     const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (!ok) return {};
   }
-  return "assets/audio/" + std::string(sound) + ".wav";
+  return "audio/" + std::string(sound) + ".wav";
 }
 
 std::shared_ptr<AudioStream> SoundAssets::load(std::string_view sound, std::string* error) {

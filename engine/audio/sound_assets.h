@@ -1,5 +1,5 @@
 // The game's packaged sounds: one WAV file per sound name under the asset root's
-// "assets/audio" folder. A name that has no file gives nothing, quietly.
+// "audio" folder. A name that has no file gives nothing, quietly.
 #pragma once
 
 #include <memory>
@@ -12,7 +12,7 @@ namespace eng {
 
 class SoundAssets {
  public:
-  // "assets/audio/<sound>.wav", or empty when sound is not a plain name (letters, digits,
+  // "audio/<sound>.wav", or empty when sound is not a plain name (letters, digits,
   // '_' and '-', at most 64 characters).
   static std::string asset_name(std::string_view sound);
   // The decoded sound, or nullptr when there is no such file or it does not decode (error,

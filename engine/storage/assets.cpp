@@ -25,7 +25,7 @@ std::filesystem::path exe_dir() {
 
 bool holds_assets(const std::filesystem::path& dir) {
   std::error_code ec;
-  return !dir.empty() && std::filesystem::is_directory(dir / "assets", ec);
+  return !dir.empty() && std::filesystem::is_directory(dir / "audio", ec);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The read-only files the game ships (sounds, shaders, fonts, scenes), found under the asset
 // root. Names are relative to the root and never reach outside it.
 //
-// The asset root is the folder that holds the packaged `assets/` folder, so names read
-// "assets/audio/wind.wav" and match the source tree. It is, first match wins:
+// The asset root is the folder that holds the packaged folders (`audio/`, `shaders/`,
+// `scenes/`), so names read "audio/wind.wav" and match the source tree. It is, first match
+// wins (a folder counts when it holds `audio/`):
 //   1. $TEZ_ASSET_ROOT when set (the tests set it to the source tree);
-//   2. the executable's folder, when an `assets` folder sits beside the executable;
-//   3. <exe_dir>/../share/tez0, when it holds an `assets` folder (an installed game);
+//   2. the executable's folder, when an `audio` folder sits beside the executable;
+//   3. <exe_dir>/../share/tez0, when it holds an `audio` folder (an installed game);
 //   4. the source tree the build came from.
 #pragma once
 

@@ -9,7 +9,7 @@ namespace {
 using eng::SoundAssets;
 
 TEST(SoundAssets, NamesMapIntoTheAudioFolderAndNothingElse) {
-  EXPECT_EQ(SoundAssets::asset_name("ui_tap"), "assets/audio/ui_tap.wav");
+  EXPECT_EQ(SoundAssets::asset_name("ui_tap"), "audio/ui_tap.wav");
   for (const char* bad : {"", "../save", "a/b", "fire.wav", "ui tap", "\xd0\xb0", "x\n"})
     EXPECT_EQ(SoundAssets::asset_name(bad), "") << bad;
   EXPECT_EQ(SoundAssets::asset_name(std::string(65, 'a')), "");

@@ -10,8 +10,8 @@ TEST(RelativePath, NormalizesAllowedNames) {
     const char* out;
   } cases[] = {
       {"save.cfg", "save.cfg"},
-      {"assets/audio/wind.wav", "assets/audio/wind.wav"},
-      {"assets//audio/./wind.wav", "assets/audio/wind.wav"},
+      {"audio/wind.wav", "audio/wind.wav"},
+      {"audio//./wind.wav", "audio/wind.wav"},
       {"./a/", "a"},
       {"..hidden/x..y", "..hidden/x..y"},
       {"шрифты/DejaVu Sans.ttf", "шрифты/DejaVu Sans.ttf"},

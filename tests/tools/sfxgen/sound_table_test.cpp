@@ -73,10 +73,10 @@ TEST(PackagedSounds, EachNameHasItsFileMatchingTheRecipe) {
     EXPECT_EQ(stream->sample_rate(), s.rate) << s.name;
     EXPECT_EQ(stream->channels(), 1) << s.name;
     const std::vector<std::int16_t> now = SoundTable::pcm(s);
-    ASSERT_EQ(stream->samples().size(), now.size()) << s.name << " changed length: refresh assets/audio";
+    ASSERT_EQ(stream->samples().size(), now.size()) << s.name << " changed length: refresh audio/";
     int worst = 0;
     for (std::size_t i = 0; i < now.size(); ++i) worst = std::max(worst, std::abs(int(now[i]) - stream->samples()[i]));
-    EXPECT_LE(worst, 2) << s.name << " differs from its recipe: refresh assets/audio";
+    EXPECT_LE(worst, 2) << s.name << " differs from its recipe: refresh audio/";
     total += stream->samples().size() * 2;
   }
   EXPECT_LT(total, 15u << 20);  // the packaged sounds stay modest
