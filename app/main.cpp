@@ -1,23 +1,133 @@
-// The game's entry point: reads the command line, builds the scene tree and runs it.
+// The game's entry point: reads the command line, sets up the engine's services (window or
+// headless drawing, input, sound) around one scene tree and runs it.
+//
+//   tez0                      a window
+//   tez0 --screenshot P.png   draws with no window, saves the last frame, exits
+//   tez0 --server             the dedicated server: no window, GL or sound device
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "engine/audio/audio_server.h"
+#include "engine/input/input.h"
+#include "engine/input/system_notifications.h"
 #include "engine/platform/event_pump.h"
 #include "engine/platform/main_loop.h"
 #include "engine/platform/os.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera_3d.h"
+#include "engine/render/directional_light_3d.h"
+#include "engine/render/gl/gl_context.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
+#include "main_scene.h"
+
+namespace {
+
+constexpr int kDefaultScreenshotFrames = 180;
+
+void print_help() {
+  std::printf(
+      "tez0: a 3D physics climbing game\n\n"
+      "Usage: tez0 [options]\n"
+      "%s"
+      "  --server           run the dedicated server (no window, GL or sound)\n",
+      eng::Os::engine_help().c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   eng::Os::set_command_line(argc, argv);
-  if (eng::Os::engine_flags().help) {
-    std::printf("tez0: a climbing game\n\nUsage: tez0 [options]\n%s  --server           run the dedicated server\n",
-                eng::Os::engine_help().c_str());
+  const eng::Os::EngineFlags& flags = eng::Os::engine_flags();
+  if (flags.help) {
+    print_help();
     return 0;
   }
-  eng::SceneTree tree;
-  tree.add_service(std::make_unique<eng::EventPump>());
-  eng::MainLoop::Options options;
-  options.headless = true;  // until the window arrives
-  auto* loop = tree.add_service(std::make_unique<eng::MainLoop>(tree, options));
-  return loop->run();
+  const bool screenshot = !flags.screenshot_path.empty();
+  const bool server = eng::Os::has_user_arg("--server");
+  const bool headless = screenshot || server || flags.headless;
+
+  // The GL context and window outlive the tree, whose renderer uses them.
+  std::unique_ptr<eng::GlContext> gl_context;
+  std::unique_ptr<eng::Window> window;
+  std::string error;
+  int exit_code = 0;
+  {
+    eng::SceneTree tree;
+    auto* pump = tree.add_service(std::make_unique<eng::EventPump>());
+    auto* input = tree.add_service(std::make_unique<eng::Input>(&tree));
+    input->listen(*pump);
+    auto* system = tree.add_service(std::make_unique<eng::SystemNotifications>());
+    system->listen(*pump);
+
+    eng::Renderer::Settings render_settings;
+    eng::Renderer* renderer = nullptr;
+    if (screenshot) {
+      gl_context = eng::GlContext::create_headless(&error);
+      if (!gl_context) {
+        std::fprintf(stderr, "tez0: no headless OpenGL: %s\n", error.c_str());
+        return 1;
+      }
+    } else if (!headless) {
+      window = eng::Window::create({}, &error);
+      if (!window) {
+        std::fprintf(stderr, "tez0: cannot open a window: %s\n", error.c_str());
+        return 1;
+      }
+      window->listen(*pump);
+      window->drawable_size(&render_settings.width, &render_settings.height);
+      render_settings.present_to_default_framebuffer = true;
+    }
+    if (gl_context || window) {
+      auto gl = eng::Renderer::create_gl(render_settings, &error);
+      if (!gl) {
+        std::fprintf(stderr, "tez0: cannot draw: %s\n", error.c_str());
+        return 1;
+      }
+      renderer = tree.add_service(std::move(gl));
+    }
+
+    eng::AudioServer::Options audio;
+    if (headless) audio.output = eng::AudioServer::Output::NONE;
+    tree.add_service(std::make_unique<eng::AudioServer>(audio));
+
+    eng::MainLoop::Options loop_options;
+    loop_options.headless = headless;
+    if (screenshot) {
+      loop_options.real_time = false;
+      loop_options.frame_limit = flags.frames > 0 ? flags.frames : kDefaultScreenshotFrames;
+    }
+    auto* loop = tree.add_service(std::make_unique<eng::MainLoop>(tree, loop_options));
+    system->close_requested.connect([loop] { loop->quit(0); });
+    if (window) {
+      window->resized.connect([&](int, int) {
+        int w = 0, h = 0;
+        window->drawable_size(&w, &h);
+        if (renderer) renderer->set_output_size(w, h);
+      });
+      // Present after the renderer drew the frame.
+      struct Present : eng::TreeService {
+        eng::Window* window;
+        explicit Present(eng::Window* w) : window(w) {}
+        void on_frame(eng::SceneTree&, double) override { window->swap_buffers(); }
+      };
+      tree.add_service(std::make_unique<Present>(window.get()));
+    }
+
+    tez::build_main_scene(tree);
+    exit_code = loop->run();
+
+    if (screenshot && renderer) {
+      if (!renderer->read_back_png(flags.screenshot_path, &error)) {
+        std::fprintf(stderr, "tez0: cannot write %s: %s\n", flags.screenshot_path.c_str(), error.c_str());
+        exit_code = 1;
+      } else {
+        std::printf("tez0: wrote %s\n", flags.screenshot_path.c_str());
+      }
+    }
+  }
+  window.reset();
+  gl_context.reset();
+  return exit_code;
 }
