@@ -183,6 +183,30 @@ void FontService::prepare(std::string_view characters, FontWeight weight) {
   }
 }
 
+const std::shared_ptr<Texture>& FontService::atlas_texture() {
+  if (!_texture) {
+    _texture = std::make_shared<Texture>();
+    _texture->filter = true;
+    _texture->repeat = false;
+    _texture->srgb = false;
+  }
+  if (_texture_version != _atlas.version()) {
+    Image image(_atlas.width(), _atlas.height());
+    const std::vector<std::uint8_t>& src = _atlas.pixels();
+    std::vector<std::uint8_t>& dst = image.data();
+    for (std::size_t i = 0; i < src.size(); ++i) {
+      const std::uint8_t v = src[i];
+      dst[i * 4 + 0] = v;
+      dst[i * 4 + 1] = v;
+      dst[i * 4 + 2] = v;
+      dst[i * 4 + 3] = v;
+    }
+    _texture->set_image(std::move(image));
+    _texture_version = _atlas.version();
+  }
+  return _texture;
+}
+
 Vector2 FontService::measure(std::string_view text, const TextStyle& style) { return layout(text, style).size; }
 
 TextLayout FontService::layout(std::string_view text, const TextStyle& style) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/transform3d.h"
+#include "engine/render/texture.h"
 #include "engine/scene/tree_service.h"
 #include "engine/text/font_config.h"
 #include "engine/text/font_face.h"
@@ -65,6 +66,9 @@ class FontService : public TreeService {
   void prepare(std::string_view characters, FontWeight weight = FontWeight::REGULAR);
 
   const GlyphAtlas& atlas() const { return _atlas; }
+  // The atlas as a renderer texture (the distance in every channel, linear, filtered with
+  // mipmaps, clamped), brought up to date with the atlas when called; shared by all users.
+  const std::shared_ptr<Texture>& atlas_texture();
   // Whether a layout's atlas coordinates still hold (else lay it out again).
   bool is_current(const TextLayout& layout) const { return layout.atlas_generation == _atlas.generation(); }
   const FontConfig& config() const { return _config; }
@@ -116,6 +120,8 @@ class FontService : public TreeService {
   std::unordered_map<std::uint64_t, Glyph> _glyphs;       // (face, glyph)
   std::size_t _placed = 0;
   std::uint64_t _clears = 0;
+  std::shared_ptr<Texture> _texture;
+  std::uint64_t _texture_version = 0;
 };
 
 }  // namespace eng
