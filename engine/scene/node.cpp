@@ -44,12 +44,17 @@ std::string Node::_unique_child_name(const std::string& wanted, const Node* exce
     return it != _child_by_name.end() && it->second != except;
   };
   if (!taken(wanted)) return wanted;
-  // Smallest free suffix from 2 upwards, counted from the name's own base ("Hold2" -> "Hold3").
+  // The next free suffix counted from the name's own base ("Hold2" -> "Hold3"), starting past
+  // the last one given for that base, so thousands of same-named siblings stay linear.
   auto [base, start] = split_suffix(wanted);
   if (start == 0) base = wanted;
-  for (int n = std::max(2, start + 1);; ++n) {
+  int& last = _suffix_hint[base];
+  for (int n = std::max({2, start + 1, last + 1});; ++n) {
     std::string candidate = base + std::to_string(n);
-    if (!taken(candidate)) return candidate;
+    if (!taken(candidate)) {
+      last = n;
+      return candidate;
+    }
   }
 }
 

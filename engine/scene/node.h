@@ -31,8 +31,9 @@ class Node : public Object {
 
   // --- hierarchy -------------------------------------------------------------------------
   Node* parent() const { return _parent; }
-  // Takes ownership. A name that clashes with a sibling's gets the smallest free suffix
-  // 2, 3, ... ("Hold", "Hold2", "Hold3"), so every peer names the same node the same way.
+  // Takes ownership. A name that clashes with a sibling's gets the next free suffix 2, 3, ...
+  // ("Hold", "Hold2", "Hold3"; never one given before under this parent), so every peer that
+  // builds the same tree names the same node the same way.
   // Adding to a node inside a tree runs enter-tree and ready before returning.
   template <class T>
   T* add_child(std::unique_ptr<T> child) {
@@ -144,6 +145,8 @@ class Node : public Object {
   SceneTree* _tree = nullptr;
   std::vector<std::unique_ptr<Node>> _children;
   std::unordered_map<std::string, Node*> _child_by_name;
+  // Per base name, the last suffix handed out (see add_child).
+  mutable std::unordered_map<std::string, int> _suffix_hint;
   std::vector<std::string> _groups;
   std::vector<std::pair<std::string, Variant>> _meta;
   ProcessMode _process_mode = ProcessMode::INHERIT;

@@ -230,3 +230,11 @@ TEST(Node, MetadataKeepsValues) {
 }
 
 }  // namespace
+
+TEST(Node, ManySameNamedSiblingsGetDistinctNames) {
+  Node parent("P");
+  for (int i = 0; i < 3000; ++i) parent.make_child<Node>("Hold");
+  EXPECT_EQ(parent.child(2999)->name(), "Hold3000");
+  parent.remove_child(parent.child(1)).reset();  // frees "Hold2"
+  EXPECT_EQ(parent.make_child<Node>("Hold")->name(), "Hold3001");
+}
