@@ -5,8 +5,9 @@
 #     Include paths are rooted at the repository: #include "engine/scene/node.h".
 #
 #   tez_tests(<target> [DEPS <targets...>])
-#     One test executable from tests/<same folder>/*_test.cpp (recursively), linked to the
-#     module and GoogleTest, registered with ctest. Named test_<target>.
+#     One test executable from tests/<same folder>/*_test.cpp (recursively, except subfolders
+#     that are modules of their own), linked to the module and GoogleTest, registered with
+#     ctest. Named test_<target>.
 #
 #   tez_bench(<name> SOURCES <files...> DEPS <targets...>)
 #     A Google Benchmark executable bench_<name>.
@@ -35,7 +36,20 @@ function(tez_tests target)
   endif()
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${rel}/*_test.cpp)
+  file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${rel}/*_test.cpp)
+  # Tests of a subfolder that is a module of its own belong to that module.
+  set(tests "")
+  foreach(test_file ${all_tests})
+    file(RELATIVE_PATH test_rel ${PROJECT_SOURCE_DIR}/tests/${rel} ${test_file})
+    string(FIND "${test_rel}" "/" slash)
+    if(slash GREATER 0)
+      string(SUBSTRING "${test_rel}" 0 ${slash} sub)
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+        continue()
+      endif()
+    endif()
+    list(APPEND tests ${test_file})
+  endforeach()
   if(NOT tests)
     return()
   endif()
