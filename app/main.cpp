@@ -20,6 +20,7 @@
 #include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/text/font_service.h"
 #include "main_scene.h"
 
 namespace {
@@ -86,6 +87,15 @@ int main(int argc, char** argv) {
         return 1;
       }
       renderer = tree.add_service(std::move(gl));
+    }
+
+    if (renderer) {
+      auto fonts = eng::FontService::create_default(&error);
+      if (!fonts) {
+        std::fprintf(stderr, "tez0: %s\n", error.c_str());
+        return 1;
+      }
+      tree.add_service(std::move(fonts));
     }
 
     eng::AudioServer::Options audio;

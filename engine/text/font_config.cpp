@@ -33,7 +33,7 @@ FontConfig FontConfig::from_environment() {
     for (const char* name : kFallbacks) c.fallbacks.push_back(p.parent_path() / name);
     return c;
   }
-  const std::filesystem::path packaged = Assets::path("assets/fonts");
+  const std::filesystem::path packaged = Assets::path("fonts");
   if (!packaged.empty() && std::filesystem::is_regular_file(packaged / kRegular, ec)) return in_folder(packaged);
   return in_folder(kSystemFolder);
 }

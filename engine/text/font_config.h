@@ -28,7 +28,7 @@ struct FontConfig {
 
   // DejaVu Sans and DejaVu Sans Bold (with DejaVu Sans Mono and DejaVu Serif as fallbacks)
   // from the first of: $TEZ_FONT_PATH (a folder holding them, or the regular face's file,
-  // whose bold is the sibling "<name>-Bold.<ext>"), the packaged assets/fonts folder, and
+  // whose bold is the sibling "<name>-Bold.<ext>"), the packaged fonts/ folder, and
   // /usr/share/fonts/truetype/dejavu (Debian's fonts-dejavu-core).
   static FontConfig from_environment();
   // The same files inside one folder.
