@@ -3,19 +3,35 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/renderer.h"
+#include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_tree.h"
 
 namespace eng {
 
 Camera3D::Camera3D(std::string name) : Node3D(std::move(name)) {}
 
+namespace {
+
+SubViewport* viewport_of(const Node* node) {
+  for (Node* p = node->parent(); p; p = p->parent())
+    if (auto* vp = dynamic_cast<SubViewport*>(p)) return vp;
+  return nullptr;
+}
+
+}  // namespace
+
 void Camera3D::make_current() {
   _wants_current = true;
+  if (SubViewport* vp = viewport_of(this)) {
+    vp->set_camera(this);
+    return;
+  }
   if (!is_inside_tree()) return;
   if (Renderer* r = tree()->service<Renderer>()) r->set_current_camera(this);
 }
 
 bool Camera3D::is_current() const {
+  if (SubViewport* vp = viewport_of(this)) return vp->camera() == this;
   if (!is_inside_tree()) return false;
   Renderer* r = tree()->service<Renderer>();
   return r && r->current_camera() == this;

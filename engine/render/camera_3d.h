@@ -22,7 +22,8 @@ class Camera3D : public Node3D {
   float h_offset = 0.0f;
   float v_offset = 0.0f;
 
-  // Becomes the renderer's camera (now if the tree has a renderer, else when it enters one).
+  // Becomes the renderer's camera (now if the tree has a renderer, else when it enters one);
+  // a camera under a SubViewport becomes that viewport's camera instead.
   void make_current();
   bool is_current() const;
 

@@ -51,8 +51,11 @@ class Material {
   bool is_double_sided() const { return cull == Cull::DISABLED; }
   bool is_transparent() const { return blend != Blend::OPAQUE; }
 
-  // A copy with its own uniform values; the next pass stays shared.
+  // A copy with its own uniform values; the next pass stays shared. The copy is unique:
+  // made to be changed at run time, so the renderer never merges it into static batches.
   std::shared_ptr<Material> duplicate() const;
+  bool is_unique() const { return _unique; }
+  void set_unique(bool unique) { _unique = unique; }
   // Bumped by every set_param.
   std::uint64_t version() const { return _version; }
 
@@ -60,6 +63,7 @@ class Material {
   std::shared_ptr<Shader> _shader;
   std::vector<std::pair<std::string, ShaderParam>> _params;
   std::uint64_t _version = 1;
+  bool _unique = false;
 };
 
 }  // namespace eng

@@ -27,6 +27,13 @@ class MeshInstance3D : public VisualInstance3D {
   const Color& instance_color() const { return _instance_color; }
   void set_instance_color(const Color& c) { _instance_color = c; }
 
+  // Marks the instance as never changing: the renderer merges it with the other static
+  // instances of its material nearby into one buffer (static batching). Moving, hiding,
+  // recolouring or freeing a static instance still shows, at the cost of rebuilding its
+  // batch; transparent, dynamic and unique materials are never batched.
+  void set_static(bool on) { _static = on; }
+  bool is_static() const { return _static; }
+
   void collect(RenderFrame& frame) const override;
 
  private:
@@ -34,6 +41,7 @@ class MeshInstance3D : public VisualInstance3D {
   std::shared_ptr<Material> _material;
   Color _instance_color{1, 1, 1, 1};
   bool _cast_shadow = true;
+  bool _static = false;
 };
 
 }  // namespace eng

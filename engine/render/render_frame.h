@@ -17,6 +17,7 @@ namespace eng {
 
 class Mesh;
 class Material;
+class MultiMesh;
 
 struct RenderFrame {
   static constexpr int MAX_DIRECTIONAL_LIGHTS = 4;
@@ -54,6 +55,11 @@ struct RenderFrame {
   struct Item {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;  // the first pass
+    // Set: the multimesh's drawn instances in one call, each at model times its own
+    // transform (mesh is the multimesh's mesh).
+    const MultiMesh* multimesh = nullptr;
+    // Drawn only into shadow maps (the static batches' merged casters).
+    bool shadow_only = false;
     glm::mat4 model{1.0f};
     Color instance_color{1, 1, 1, 1};
     AABB world_aabb;
@@ -72,6 +78,12 @@ struct RenderFrame {
 
   int width = 0;
   int height = 0;
+  // Which target this frame draws into: 0 is the main output, others are viewports'.
+  std::uint64_t target = 0;
+  // The background stays clear (alpha 0) where nothing is drawn: no sky, no clear colour.
+  bool transparent_background = false;
+  // Samples per pixel of the scene pass (0 or 1: none).
+  int msaa = 0;
   double time = 0.0;
   Camera camera;
   bool has_camera = false;

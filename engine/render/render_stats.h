@@ -14,6 +14,9 @@ struct RenderStats {
   int draw_calls = 0;
   int uploads = 0;        // meshes and textures (re)uploaded this frame
   int shader_errors = 0;  // programs that failed to build so far
+  int viewports = 0;      // viewports drawn this frame (their draw calls are in draw_calls)
+  int static_batches = 0; // merged static buffers in the world (shadow casters' included)
+  int static_members = 0; // static mesh instances merged into them
 };
 
 }  // namespace eng

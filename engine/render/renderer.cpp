@@ -6,7 +6,9 @@
 #include "engine/render/gl/gl_backend.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_instance_3d.h"
 #include "engine/render/null/null_backend.h"
+#include "engine/render/sub_viewport.h"
 #include "engine/render/visual_instance_3d.h"
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_tree.h"
@@ -40,7 +42,7 @@ struct Frustum {
 }  // namespace
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings)
-    : _backend(std::move(backend)), _settings(settings) {
+    : _backend(std::move(backend)), _settings(settings), _batcher(settings.static_cell_size) {
   _frame.width = std::max(settings.width, 1);
   _frame.height = std::max(settings.height, 1);
 }
@@ -73,80 +75,160 @@ Camera3D* Renderer::current_camera() const {
   return _fallback_camera.get();
 }
 
+void Renderer::set_static_batching(bool on) {
+  _settings.static_batching = on;
+  if (!on) _batcher.clear();
+}
+
 void Renderer::on_tree_shutdown(SceneTree&) {
   _camera.reset();
   _fallback_camera.reset();
   _frame.clear();
+  _view_frame.clear();
+  _viewports.clear();
+  _batcher.clear();
 }
 
-void Renderer::_gather(Node* node, Camera3D** first_camera, const Environment** world_env) {
+void Renderer::_gather(Node* node, RenderFrame& frame, Gathered& found, bool main_world) {
   if (auto* n3 = dynamic_cast<Node3D*>(node)) {
     if (!n3->is_visible()) return;
-    if (auto* v = dynamic_cast<VisualInstance3D*>(n3)) v->collect(_frame);
-    else if (!*first_camera)
-      if (auto* cam = dynamic_cast<Camera3D*>(n3)) *first_camera = cam;
-  } else if (!*world_env) {
-    if (auto* we = dynamic_cast<WorldEnvironment*>(node)) *world_env = &we->environment;
+    if (auto* v = dynamic_cast<VisualInstance3D*>(n3)) {
+      auto* mi = main_world && _settings.static_batching ? dynamic_cast<MeshInstance3D*>(v) : nullptr;
+      if (!(mi && mi->is_static() && _batcher.add(*mi))) v->collect(frame);
+    } else if (!found.first_camera) {
+      if (auto* cam = dynamic_cast<Camera3D*>(n3)) found.first_camera = cam;
+    }
+  } else if (auto* vp = dynamic_cast<SubViewport*>(node)) {
+    // Its nodes belong to its own view; only the main world's gathering notes it.
+    if (main_world) _viewports.emplace_back(vp);
+    return;
+  } else if (!found.environment) {
+    if (auto* we = dynamic_cast<WorldEnvironment*>(node)) found.environment = &we->environment;
   }
-  for (const auto& child : node->children()) _gather(child.get(), first_camera, world_env);
+  for (const auto& child : node->children()) _gather(child.get(), frame, found, main_world);
+}
+
+void Renderer::_set_camera(RenderFrame& frame, Camera3D* cam) {
+  frame.has_camera = false;
+  if (!cam) return;
+  RenderFrame::Camera& c = frame.camera;
+  c.aspect = float(frame.width) / float(frame.height);
+  c.view = cam->view_matrix();
+  c.projection = cam->projection_matrix(c.aspect);
+  const Transform3D t = cam->camera_transform();
+  c.position = t.origin;
+  c.forward = -t.basis.z();
+  c.near = cam->near;
+  c.far = cam->far;
+  c.fov_y = glm::radians(glm::clamp(cam->fov, 1.0f, 179.0f));
+  frame.has_camera = true;
 }
 
 void Renderer::render(SceneTree& tree, double dt) {
   _frame.clear();
   _frame.time += std::max(dt, 0.0);
-  Camera3D* first_camera = nullptr;
-  const Environment* world_env = nullptr;
-  _gather(tree.root(), &first_camera, &world_env);
-  _frame.environment = world_env ? *world_env : _environment;
-  _fallback_camera = Handle<Camera3D>(first_camera);
+  _viewports.clear();
+  Gathered found;
+  if (_settings.static_batching) _batcher.begin();
+  _gather(tree.root(), _frame, found, true);
+  if (_settings.static_batching) _batcher.finish(_frame);
+  _frame.environment = found.environment ? *found.environment : _environment;
+  _fallback_camera = Handle<Camera3D>(found.first_camera);
+  _frame.target = 0;
+  _frame.transparent_background = false;
+  _frame.msaa = 0;
 
-  if (Camera3D* cam = current_camera()) {
-    RenderFrame::Camera& c = _frame.camera;
-    c.aspect = float(_frame.width) / float(_frame.height);
-    c.view = cam->view_matrix();
-    c.projection = cam->projection_matrix(c.aspect);
-    const Transform3D t = cam->camera_transform();
-    c.position = t.origin;
-    c.forward = -t.basis.z();
-    c.near = cam->near;
-    c.far = cam->far;
-    c.fov_y = glm::radians(glm::clamp(cam->fov, 1.0f, 179.0f));
-    _frame.has_camera = true;
-  }
-  _cull_and_light();
-  _order_passes();
+  _set_camera(_frame, _3d_enabled ? current_camera() : nullptr);
+  if (!_3d_enabled) _frame.environment.clear_color = Color(0, 0, 0, 1);
+  _cull_and_light(_frame);
+  _order_passes(_frame);
 
   _stats.items = int(_frame.items.size());
   _stats.items_in_view = 0;
-  for (const auto& item : _frame.items) _stats.items_in_view += item.in_view ? 1 : 0;
+  for (const auto& item : _frame.items) _stats.items_in_view += item.in_view && !item.shadow_only ? 1 : 0;
   _stats.passes = int(_frame.passes.size());
   _stats.shadow_casters = 0;
   _stats.draw_calls = 0;
   _stats.uploads = 0;
+  _stats.viewports = 0;
+  _stats.static_batches = _batcher.batch_count();
+  _stats.static_members = _batcher.member_count();
   _backend->draw(_frame, _stats);
+
+  // The viewports due this frame, then those on screen over the main output.
+  std::vector<Handle<SubViewport>> drawn;
+  for (const Handle<SubViewport>& h : _viewports) {
+    SubViewport* vp = h.get();
+    if (!vp || !vp->_take_due()) continue;
+    _draw_viewport(*vp, found);
+    drawn.push_back(h);
+    ++_stats.viewports;
+  }
+  for (const Handle<SubViewport>& h : _viewports) {
+    SubViewport* vp = h.get();
+    if (vp && vp->visible && vp->has_screen_rect()) {
+      const SubViewport::Rect& r = vp->screen_rect();
+      _backend->composite(vp->target_id(), r.x, r.y, r.width, r.height);
+    }
+  }
+  _backend->present();
   ++_stats.frames;
+  // Handlers may change the tree: only handles are kept across them.
+  for (const Handle<SubViewport>& h : drawn)
+    if (SubViewport* vp = h.get()) vp->_drawn();
+  frame_drawn.emit();
 }
 
-void Renderer::_cull_and_light() {
-  if (!_frame.has_camera) {
-    for (auto& item : _frame.items) item.in_view = false;
+void Renderer::_draw_viewport(SubViewport& vp, const Gathered& main_found) {
+  RenderFrame& f = _view_frame;
+  Camera3D* camera = vp.camera();
+  const Environment* env = nullptr;
+  if (vp.own_world) {
+    f.clear();
+    Gathered found;
+    for (const auto& child : vp.children()) _gather(child.get(), f, found, false);
+    if (!camera) camera = found.first_camera;
+    env = found.environment;
+  } else {
+    f.directional_lights = _frame.directional_lights;
+    f.omni_lights = _frame.omni_lights;
+    f.items = _frame.items;
+    f.passes.clear();
+    env = main_found.environment;
+  }
+  f.environment = vp.use_own_environment ? vp.environment : env ? *env : _environment;
+  f.time = _frame.time;
+  f.width = std::max(vp.width(), 1);
+  f.height = std::max(vp.height(), 1);
+  f.target = vp.target_id();
+  f.transparent_background = vp.transparent_background;
+  f.msaa = vp.msaa;
+  _set_camera(f, camera);
+  _cull_and_light(f);
+  _order_passes(f);
+  _backend->draw(f, _stats);
+}
+
+void Renderer::_cull_and_light(RenderFrame& frame) {
+  if (!frame.has_camera) {
+    for (auto& item : frame.items) item.in_view = false;
     return;
   }
-  const Frustum frustum(_frame.camera.projection * _frame.camera.view);
+  const Frustum frustum(frame.camera.projection * frame.camera.view);
   struct Candidate {
     float distance;
     std::uint16_t index;
   };
   std::vector<Candidate> candidates;
-  for (auto& item : _frame.items) {
+  for (auto& item : frame.items) {
     item.in_view = frustum.intersects(item.world_aabb);
-    item.view_depth = glm::dot(item.world_aabb.center() - _frame.camera.position, _frame.camera.forward);
+    item.view_depth = glm::dot(item.world_aabb.center() - frame.camera.position, frame.camera.forward);
     item.omni_count = 0;
-    if (!item.in_view) continue;
+    if (!item.in_view || item.shadow_only) continue;
     // The point lights that reach the item's box, nearest first.
     candidates.clear();
-    for (std::size_t i = 0; i < _frame.omni_lights.size() && i < 0xffff; ++i) {
-      const auto& l = _frame.omni_lights[i];
+    for (std::size_t i = 0; i < frame.omni_lights.size() && i < 0xffff; ++i) {
+      const auto& l = frame.omni_lights[i];
       if (!item.world_aabb.intersects_sphere(l.position, l.range)) continue;
       candidates.push_back({glm::length(l.position - item.world_aabb.center()), std::uint16_t(i)});
     }
@@ -158,11 +240,11 @@ void Renderer::_cull_and_light() {
   }
 }
 
-void Renderer::_order_passes() {
+void Renderer::_order_passes(RenderFrame& frame) {
   std::vector<RenderFrame::Pass> opaque, transparent;
-  for (std::uint32_t i = 0; i < _frame.items.size(); ++i) {
-    const auto& item = _frame.items[i];
-    if (!item.in_view) continue;
+  for (std::uint32_t i = 0; i < frame.items.size(); ++i) {
+    const auto& item = frame.items[i];
+    if (!item.in_view || item.shadow_only) continue;
     int depth = 0;
     for (const Material* m = item.material; m && depth < 8; m = m->next_pass.get(), ++depth) {
       if (!m->shader()) continue;
@@ -179,15 +261,15 @@ void Renderer::_order_passes() {
     return a.material < b.material;
   });
   // Transparent: by priority, then far to near.
-  const auto& items = _frame.items;
+  const auto& items = frame.items;
   std::stable_sort(transparent.begin(), transparent.end(),
                    [&items](const RenderFrame::Pass& a, const RenderFrame::Pass& b) {
                      if (a.material->render_priority != b.material->render_priority)
                        return a.material->render_priority < b.material->render_priority;
                      return items[a.item].view_depth > items[b.item].view_depth;
                    });
-  _frame.passes = std::move(opaque);
-  _frame.passes.insert(_frame.passes.end(), transparent.begin(), transparent.end());
+  frame.passes = std::move(opaque);
+  frame.passes.insert(frame.passes.end(), transparent.begin(), transparent.end());
 }
 
 bool Renderer::read_back(Image& out, std::string* error) { return _backend->read_pixels(out, error); }

@@ -12,19 +12,23 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/signal.h"
 #include "engine/render/environment.h"
 #include "engine/render/image.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_frame.h"
 #include "engine/render/render_stats.h"
+#include "engine/render/static_batcher.h"
 #include "engine/scene/tree_service.h"
 
 namespace eng {
 
 class Camera3D;
 class Node;
+class SubViewport;
 
 class Renderer : public TreeService {
  public:
@@ -36,6 +40,10 @@ class Renderer : public TreeService {
     // Copy each finished frame to the window's framebuffer (a windowed game); else it stays
     // in the offscreen target (headless, screenshots).
     bool present_to_default_framebuffer = false;
+    // Merge static mesh instances by material and grid cell (see StaticBatcher).
+    bool static_batching = true;
+    // Edge of the batching grid's cells, metres.
+    float static_cell_size = 64.0f;
   };
 
   explicit Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings);
@@ -56,6 +64,15 @@ class Renderer : public TreeService {
   // Used when the tree has no WorldEnvironment node; writable at any time.
   Environment& environment() { return _environment; }
 
+  // Off: the main output shows no 3D of its own, only the viewports placed on it (split
+  // screen); it is cleared to black.
+  void set_3d_enabled(bool on) { _3d_enabled = on; }
+  bool is_3d_enabled() const { return _3d_enabled; }
+
+  void set_static_batching(bool on);
+  bool static_batching() const { return _settings.static_batching; }
+  const StaticBatcher& static_batcher() const { return _batcher; }
+
   void set_current_camera(Camera3D* camera);
   // The camera drawn through: the one made current, else the first camera in the tree.
   Camera3D* current_camera() const;
@@ -65,7 +82,10 @@ class Renderer : public TreeService {
   void on_frame(SceneTree& tree, double dt) override { render(tree, dt); }
   void on_tree_shutdown(SceneTree& tree) override;
 
-  // The last frame as gathered (tests look at items, passes and light lists).
+  // Fires after each whole frame (main output and every viewport due) is drawn.
+  Signal<> frame_drawn;
+
+  // The last frame of the main output as gathered (tests look at items, passes and lights).
   const RenderFrame& last_frame() const { return _frame; }
   const RenderStats& stats() const { return _stats; }
   // Seconds of frames drawn so far (u_time of shaders).
@@ -79,9 +99,16 @@ class Renderer : public TreeService {
   const std::string& last_error() const { return _backend->last_error(); }
 
  private:
-  void _gather(Node* node, Camera3D** first_camera, const Environment** world_env);
-  void _cull_and_light();
-  void _order_passes();
+  struct Gathered {
+    Camera3D* first_camera = nullptr;
+    const Environment* environment = nullptr;
+  };
+  // The main world skips viewports (noting them) and batches static instances.
+  void _gather(Node* node, RenderFrame& frame, Gathered& found, bool main_world);
+  static void _set_camera(RenderFrame& frame, Camera3D* camera);
+  static void _cull_and_light(RenderFrame& frame);
+  static void _order_passes(RenderFrame& frame);
+  void _draw_viewport(SubViewport& viewport, const Gathered& main_found);
 
   std::unique_ptr<RenderBackend> _backend;
   Settings _settings;
@@ -90,6 +117,10 @@ class Renderer : public TreeService {
   RenderStats _stats;
   Handle<Camera3D> _camera;           // made current
   Handle<Camera3D> _fallback_camera;  // the first camera of the last frame's tree
+  bool _3d_enabled = true;
+  StaticBatcher _batcher;
+  std::vector<Handle<SubViewport>> _viewports;  // met while gathering this frame
+  RenderFrame _view_frame;                      // a viewport's frame
 };
 
 }  // namespace eng

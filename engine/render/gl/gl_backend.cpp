@@ -6,11 +6,13 @@
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/gl/gl_instance_buffers.h"
 #include "engine/render/gl/gl_mesh_buffers.h"
 #include "engine/render/gl/gl_shader_sources.h"
 #include "engine/render/gl/gl_texture_object.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/multi_mesh.h"
 #include "engine/render/shader.h"
 
 namespace eng {
@@ -210,6 +212,24 @@ void GlBackend::_bind_mesh(const Mesh& mesh, RenderStats& stats) {
   }
 }
 
+void GlBackend::_draw_item(const RenderFrame::Item& item, RenderStats& stats) {
+  _bind_mesh(*item.mesh, stats);
+  auto* mesh = static_cast<GlMeshBuffers*>(item.mesh->gpu());
+  if (!item.multimesh) {
+    mesh->draw();
+    return;
+  }
+  auto* gpu = dynamic_cast<GlInstanceBuffers*>(item.multimesh->gpu());
+  if (!gpu || gpu->backend_tag() != _alive.get()) {
+    auto fresh = std::make_unique<GlInstanceBuffers>(_alive);
+    gpu = fresh.get();
+    item.multimesh->set_gpu(std::move(fresh));
+    gpu->uploaded_version = 0;
+  }
+  if (gpu->prepare(*item.multimesh, item.model, *mesh)) ++stats.uploads;
+  gpu->draw(*mesh);
+}
+
 void GlBackend::_apply_state(const Material& m) {
   if (m.depth_test) glEnable(GL_DEPTH_TEST);
   else glDisable(GL_DEPTH_TEST);
@@ -279,9 +299,8 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
       const float along = glm::dot(rel, dir);
       const Vector3 across = rel - dir * along;
       if (glm::length(across) > _splits[c].radius + r || along > _splits[c].radius + r) continue;
-      _bind_mesh(*item.mesh, stats);
       for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
-      static_cast<GlMeshBuffers*>(item.mesh->gpu())->draw();
+      _draw_item(item, stats);
       ++stats.shadow_casters;
       ++stats.draw_calls;
     }
@@ -346,8 +365,7 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats) {
       p->set_array("u_omni_color", col, item.omni_count);
       p->set_array("u_omni_range", range, item.omni_count);
     }
-    _bind_mesh(*item.mesh, stats);
-    static_cast<GlMeshBuffers*>(item.mesh->gpu())->draw();
+    _draw_item(item, stats);
     ++stats.draw_calls;
   }
 }
@@ -355,7 +373,12 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats) {
 void GlBackend::draw(const RenderFrame& frame, RenderStats& stats) {
   ++_frame_number;
   const int w = std::max(frame.width, 1), h = std::max(frame.height, 1);
-  if (!_hdr.ensure(w, h, GL_RGBA16F, true) || !_output.ensure(w, h, GL_RGBA8, false)) {
+  std::unique_ptr<Target>& slot = _targets[frame.target];
+  if (!slot) slot = std::make_unique<Target>();
+  Target& t = *slot;
+  const int samples = frame.msaa > 1 ? std::min(frame.msaa, 8) : 0;
+  if (!t.hdr.ensure(w, h, GL_RGBA16F, samples == 0) || !t.output.ensure(w, h, GL_RGBA8, false) ||
+      (samples > 0 && !t.scene_msaa.ensure(w, h, GL_RGBA16F, true, samples))) {
     _error = "offscreen targets incomplete";
     return;
   }
@@ -364,38 +387,71 @@ void GlBackend::draw(const RenderFrame& frame, RenderStats& stats) {
   _draw_shadows(frame, stats);
   glBindTexture(GL_TEXTURE_2D_ARRAY, _shadows.texture());
 
-  _hdr.bind();
+  const GlFramebuffer& scene = samples > 0 ? t.scene_msaa : t.hdr;
+  scene.bind();
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glDepthMask(GL_TRUE);
-  const glm::vec3 clear = linear(frame.environment.clear_color);
-  glClearColor(clear.r, clear.g, clear.b, 1.0f);
+  if (frame.transparent_background) {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  } else {
+    const glm::vec3 clear = linear(frame.environment.clear_color);
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+  }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (frame.has_camera) {
-    _draw_sky(frame);
+    if (!frame.transparent_background) _draw_sky(frame);
     _draw_passes(frame, stats);
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  _post.run(_hdr, _output, frame.environment, _empty_vao);
-
-  if (_present) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _output.framebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
+  if (samples > 0) t.scene_msaa.resolve_into(t.hdr);
+  _post.run(t.hdr, t.output, frame.environment, _empty_vao, frame.transparent_background);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);
-  _drawn = true;
+  t.drawn = true;
 }
 
-bool GlBackend::read_pixels(Image& out, std::string* error) {
-  if (!_drawn) {
+void GlBackend::composite(std::uint64_t target, int x, int y, int width, int height) {
+  auto src = _targets.find(target);
+  auto dst = _targets.find(0);
+  if (src == _targets.end() || dst == _targets.end() || !src->second->drawn || width <= 0 || height <= 0) return;
+  const GlFramebuffer& from = src->second->output;
+  const GlFramebuffer& to = dst->second->output;
+  // Pixel rectangles are given from the top left; GL counts rows from the bottom.
+  const int y0 = to.height() - (y + height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer());
+  glBlitFramebuffer(0, 0, from.width(), from.height(), x, y0, x + width, y0 + height, GL_COLOR_BUFFER_BIT,
+                    from.width() == width && from.height() == height ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlBackend::present() {
+  auto main = _targets.find(0);
+  if (!_present || main == _targets.end() || !main->second->drawn) return;
+  const GlFramebuffer& out = main->second->output;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, out.framebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, out.width(), out.height(), 0, 0, out.width(), out.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlBackend::release_target(std::uint64_t target) {
+  if (target != 0) _targets.erase(target);
+}
+
+bool GlBackend::read_pixels(Image& out, std::string* error) { return read_target_pixels(0, out, error); }
+
+bool GlBackend::read_target_pixels(std::uint64_t target, Image& out, std::string* error) {
+  auto it = _targets.find(target);
+  if (it == _targets.end() || !it->second->drawn) {
     if (error) *error = "nothing drawn yet";
     return false;
   }
-  const int w = _output.width(), h = _output.height();
+  const GlFramebuffer& output = it->second->output;
+  const int w = output.width(), h = output.height();
   std::vector<std::uint8_t> rows(std::size_t(w) * h * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _output.framebuffer());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, output.framebuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -29,10 +29,22 @@ class GlBackend : public RenderBackend {
   const char* name() const override { return "gl"; }
   void draw(const RenderFrame& frame, RenderStats& stats) override;
   bool read_pixels(Image& out, std::string* error) override;
+  bool read_target_pixels(std::uint64_t target, Image& out, std::string* error) override;
+  void composite(std::uint64_t target, int x, int y, int width, int height) override;
+  void present() override;
+  void release_target(std::uint64_t target) override;
   const std::string& last_error() const override { return _error; }
 
  private:
   GlBackend() = default;
+  // What one target draws into: the scene (multisampled or not) in HDR, resolved and
+  // treated into the 8-bit output.
+  struct Target {
+    GlFramebuffer scene_msaa;
+    GlFramebuffer hdr;
+    GlFramebuffer output;
+    bool drawn = false;
+  };
   struct ProgramEntry {
     std::unique_ptr<GlProgram> program;
     bool failed = false;
@@ -43,6 +55,8 @@ class GlBackend : public RenderBackend {
   void _set_frame_uniforms(const GlProgram& p, const RenderFrame& frame);
   void _set_material_uniforms(const GlProgram& p, const Material& m, RenderStats& stats);
   void _bind_mesh(const Mesh& mesh, RenderStats& stats);
+  // Draws an item's geometry with the currently bound program (instanced for multimeshes).
+  void _draw_item(const RenderFrame::Item& item, RenderStats& stats);
   void _draw_shadows(const RenderFrame& frame, RenderStats& stats);
   void _draw_sky(const RenderFrame& frame);
   void _draw_passes(const RenderFrame& frame, RenderStats& stats);
@@ -51,8 +65,7 @@ class GlBackend : public RenderBackend {
   std::shared_ptr<bool> _alive;
   std::string _error;
   bool _present = false;
-  GlFramebuffer _hdr;
-  GlFramebuffer _output;
+  std::unordered_map<std::uint64_t, std::unique_ptr<Target>> _targets;
   GlShadowMaps _shadows;
   GlPostProcess _post;
   GlProgram _shadow_program;
@@ -60,7 +73,6 @@ class GlBackend : public RenderBackend {
   GLuint _empty_vao = 0;
   std::unordered_map<std::uint64_t, ProgramEntry> _programs;
   std::uint64_t _frame_number = 0;
-  bool _drawn = false;
 
   // Per frame, filled before drawing.
   int _shadow_light = -1;

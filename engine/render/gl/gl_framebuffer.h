@@ -1,5 +1,6 @@
 // An offscreen target: one colour texture (HDR float or 8-bit) and optionally a depth
-// buffer, remade when its size changes.
+// buffer, remade when its size changes. A multisampled one keeps its colour in a
+// renderbuffer and is resolved into a plain one by resolve_into.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -14,7 +15,10 @@ class GlFramebuffer {
   GlFramebuffer& operator=(const GlFramebuffer&) = delete;
 
   // (Re)creates at this size; does nothing when already so. False when incomplete.
-  bool ensure(int width, int height, GLenum color_format, bool depth);
+  bool ensure(int width, int height, GLenum color_format, bool depth, int samples = 0);
+  // Averages the samples into target's colour (same size).
+  void resolve_into(const GlFramebuffer& target) const;
+  int samples() const { return _samples; }
   void bind() const;
   GLuint framebuffer() const { return _fbo; }
   GLuint color() const { return _color; }
@@ -30,6 +34,7 @@ class GlFramebuffer {
   int _height = 0;
   GLenum _format = 0;
   bool _has_depth = false;
+  int _samples = 0;
 };
 
 }  // namespace eng

@@ -13,6 +13,11 @@ GlMeshBuffers::GlMeshBuffers(std::shared_ptr<bool> backend_alive) : _alive(std::
   glGenBuffers(1, &_vbo);
   glGenBuffers(1, &_ibo);
   glBindVertexArray(_vao);
+  attach_vertex_arrays();
+  glBindVertexArray(0);
+}
+
+void GlMeshBuffers::attach_vertex_arrays() const {
   glBindBuffer(GL_ARRAY_BUFFER, _vbo);
   const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
   auto attr = [&](GLuint index, GLint size, int offset) {
@@ -25,7 +30,6 @@ GlMeshBuffers::GlMeshBuffers(std::shared_ptr<bool> backend_alive) : _alive(std::
   attr(3, 4, 9);
   attr(4, 2, 13);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-  glBindVertexArray(0);
 }
 
 GlMeshBuffers::~GlMeshBuffers() {
@@ -66,8 +70,19 @@ void GlMeshBuffers::upload(const Mesh& mesh) {
 void GlMeshBuffers::draw() const {
   if (_count == 0) return;
   glBindVertexArray(_vao);
-  if (_indexed) glDrawElements(_mode, _count, GL_UNSIGNED_INT, nullptr);
-  else glDrawArrays(_mode, 0, _count);
+  draw_bound(0);
+}
+
+void GlMeshBuffers::draw_bound(GLsizei instances) const {
+  if (_count == 0) return;
+  if (instances > 0) {
+    if (_indexed) glDrawElementsInstanced(_mode, _count, GL_UNSIGNED_INT, nullptr, instances);
+    else glDrawArraysInstanced(_mode, 0, _count, instances);
+  } else if (_indexed) {
+    glDrawElements(_mode, _count, GL_UNSIGNED_INT, nullptr);
+  } else {
+    glDrawArrays(_mode, 0, _count);
+  }
 }
 
 }  // namespace eng

@@ -20,6 +20,11 @@ class GlMeshBuffers : public GpuResource {
   // Fills the buffers from the mesh's arrays (streaming for dynamic meshes).
   void upload(const Mesh& mesh);
   void draw() const;
+  // Points the bound vertex array's attributes 0 to 4 and element buffer at these buffers
+  // (the names stay the same across re-uploads).
+  void attach_vertex_arrays() const;
+  // Draws from whatever vertex array is bound, instanced when instances > 0.
+  void draw_bound(GLsizei instances) const;
 
  private:
   std::shared_ptr<bool> _alive;

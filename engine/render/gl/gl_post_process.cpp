@@ -65,7 +65,8 @@ void GlPostProcess::_bloom(const GlFramebuffer& hdr, const Environment& env, GLu
   glDisable(GL_BLEND);
 }
 
-void GlPostProcess::run(const GlFramebuffer& hdr, GlFramebuffer& output, const Environment& env, GLuint vao) {
+void GlPostProcess::run(const GlFramebuffer& hdr, GlFramebuffer& output, const Environment& env, GLuint vao,
+                        bool transparent) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -88,6 +89,7 @@ void GlPostProcess::run(const GlFramebuffer& hdr, GlFramebuffer& output, const E
   _composite.set("u_white", env.tonemap_white);
   _composite.set("u_adjust", env.adjustment_enabled ? 1 : 0);
   _composite.set("u_saturation", env.saturation);
+  _composite.set("u_transparent", transparent ? 1 : 0);
   draw_fullscreen(vao);
   glActiveTexture(GL_TEXTURE0);
 }

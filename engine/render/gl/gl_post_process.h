@@ -17,8 +17,10 @@ class GlPostProcess {
  public:
   // Builds the programs; false with the log.
   bool init(std::string* log);
-  // From the HDR colour into output (bound as the draw target afterwards).
-  void run(const GlFramebuffer& hdr, GlFramebuffer& output, const Environment& env, GLuint empty_vao);
+  // From the HDR colour into output (bound as the draw target afterwards). Transparent: the
+  // output keeps the scene's alpha, its colours unpremultiplied.
+  void run(const GlFramebuffer& hdr, GlFramebuffer& output, const Environment& env, GLuint empty_vao,
+           bool transparent = false);
 
  private:
   void _bloom(const GlFramebuffer& hdr, const Environment& env, GLuint empty_vao);

@@ -362,6 +362,7 @@ uniform int u_tonemap;   // 0 linear, 1 filmic
 uniform float u_white;
 uniform int u_adjust;
 uniform float u_saturation;
+uniform int u_transparent;
 out vec4 frag_color;
 vec3 filmic_curve(vec3 x) {
   const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
@@ -372,7 +373,14 @@ vec3 linear_to_srgb(vec3 c) {
   return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
 void main() {
-  vec3 c = texture(u_hdr, v_screen_uv).rgb;
+  vec4 scene = texture(u_hdr, v_screen_uv);
+  vec3 c = scene.rgb;
+  float alpha = 1.0;
+  if (u_transparent != 0) {
+    // Edges resolved against a clear background carry premultiplied colour.
+    alpha = clamp(scene.a, 0.0, 1.0);
+    c = alpha > 0.0 ? c / alpha : vec3(0.0);
+  }
   if (u_glow_enabled != 0) c += texture(u_glow, v_screen_uv).rgb * u_glow_intensity;
   c *= u_exposure;
   if (u_tonemap == 1) {
@@ -384,7 +392,7 @@ void main() {
     float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
     c = mix(vec3(luma), c, u_saturation);
   }
-  frag_color = vec4(linear_to_srgb(c), 1.0);
+  frag_color = vec4(linear_to_srgb(c), alpha);
 }
 )";
 }

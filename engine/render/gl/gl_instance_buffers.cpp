@@ -1,0 +1,69 @@
+#include "engine/render/gl/gl_instance_buffers.h"
+
+#include <vector>
+
+#include "engine/render/gl/gl_mesh_buffers.h"
+
+namespace eng {
+
+namespace {
+constexpr int FLOATS_PER_INSTANCE = 20;  // colour, then the four columns of the transform
+}
+
+GlInstanceBuffers::GlInstanceBuffers(std::shared_ptr<bool> backend_alive) : _alive(std::move(backend_alive)) {
+  glGenVertexArrays(1, &_vao);
+  glGenBuffers(1, &_vbo);
+  glBindVertexArray(_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+  const GLsizei stride = FLOATS_PER_INSTANCE * sizeof(float);
+  for (GLuint k = 0; k < 5; ++k) {
+    glEnableVertexAttribArray(5 + k);
+    glVertexAttribPointer(5 + k, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(std::uintptr_t(k * 16)));
+    glVertexAttribDivisor(5 + k, 1);
+  }
+  glBindVertexArray(0);
+}
+
+GlInstanceBuffers::~GlInstanceBuffers() {
+  if (!*_alive) return;
+  glDeleteBuffers(1, &_vbo);
+  glDeleteVertexArrays(1, &_vao);
+}
+
+bool GlInstanceBuffers::prepare(const MultiMesh& mm, const glm::mat4& model, const GlMeshBuffers& mesh) {
+  if (_attached != &mesh) {
+    glBindVertexArray(_vao);
+    mesh.attach_vertex_arrays();
+    glBindVertexArray(0);
+    _attached = &mesh;
+  }
+  if (uploaded_version == mm.version() && model == _model) return false;
+  const int n = mm.drawn_instance_count();
+  std::vector<float> data(std::size_t(n) * FLOATS_PER_INSTANCE);
+  for (int i = 0; i < n; ++i) {
+    float* p = &data[std::size_t(i) * FLOATS_PER_INSTANCE];
+    const Color c = mm.instance_color(i);
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+    const glm::mat4 m = model * mm.instance_transform(i).to_mat4();
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 4; ++row) p[4 + col * 4 + row] = m[col][row];
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  _instances = GLsizei(n);
+  _model = model;
+  uploaded_version = mm.version();
+  return true;
+}
+
+void GlInstanceBuffers::draw(const GlMeshBuffers& mesh) const {
+  if (_instances == 0) return;
+  glBindVertexArray(_vao);
+  mesh.draw_bound(_instances);
+}
+
+}  // namespace eng

@@ -1,0 +1,88 @@
+// Static batching: mesh instances marked static are merged, by material and by cell of a
+// coarse grid over the world, into one buffer per (material, cell), so the draw count follows
+// the materials in view, not the number of world pieces; a second set of merged buffers per
+// cell carries all their shadow casters at once. The renderer hands it the static instances
+// it meets while gathering; a batch is rebuilt when one of its members moves, changes mesh,
+// material or colour, is hidden or freed. Cells keep frustum culling working.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+#include "engine/core/color.h"
+#include "engine/core/object.h"
+#include "engine/render/render_frame.h"
+
+namespace eng {
+
+class Material;
+class Mesh;
+class MeshInstance3D;
+
+class StaticBatcher {
+ public:
+  explicit StaticBatcher(float cell_size = 64.0f);
+
+  // Edge of the grid cells in metres; changing it rebuilds everything.
+  void set_cell_size(float metres);
+  float cell_size() const { return _cell; }
+
+  // Starts a frame's gathering.
+  void begin();
+  // A static instance visible in the tree this frame. False when it cannot be batched
+  // (dynamic mesh, lines, transparent or unique material): the caller draws it alone.
+  bool add(const MeshInstance3D& instance);
+  // Forgets members not added since begin, rebuilds changed batches and adds their items.
+  void finish(RenderFrame& frame);
+  // Drops every batch.
+  void clear();
+
+  int batch_count() const { return int(_batches.size()); }
+  int member_count() const { return int(_members.size()); }
+  // Batches rebuilt by the last finish.
+  int rebuilt_last_frame() const { return _rebuilt; }
+
+ private:
+  struct Cell {
+    int x = 0, y = 0, z = 0;
+    bool operator<(const Cell& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : z < o.z; }
+    bool operator==(const Cell& o) const = default;
+  };
+  // A null material: the cell's shadow casters.
+  struct Key {
+    const Material* material = nullptr;
+    Cell cell;
+    bool operator<(const Key& o) const { return material != o.material ? material < o.material : cell < o.cell; }
+  };
+  struct Batch {
+    std::shared_ptr<Material> material;
+    std::set<ObjectId> members;  // creation order: stable vertex order
+    std::shared_ptr<Mesh> mesh;
+    bool dirty = true;
+  };
+  struct Member {
+    Handle<MeshInstance3D> node;
+    Key key;
+    bool shadow = false;
+    std::uint64_t global_version = 0;
+    std::shared_ptr<Mesh> mesh;
+    std::uint64_t mesh_version = 0;
+    Color color;
+    std::uint64_t seen = 0;
+  };
+
+  void _join(ObjectId id, Member& m, const std::shared_ptr<Material>& material);
+  void _leave(ObjectId id, const Member& m);
+  void _rebuild(Batch& batch, bool shadow);
+
+  float _cell;
+  std::uint64_t _frame = 0;
+  int _rebuilt = 0;
+  std::unordered_map<ObjectId, Member> _members;
+  std::map<Key, Batch> _batches;
+};
+
+}  // namespace eng
