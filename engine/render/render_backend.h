@@ -28,6 +28,9 @@ class RenderBackend {
   virtual void composite(std::uint64_t /*target*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
   // The frame is complete: shows the main output (a windowed game).
   virtual void present() {}
+  // Binds the main output for 2D drawn over the finished frame (the interface), sized
+  // width by height; false when there is nothing to draw into (null backend, not drawn).
+  virtual bool begin_overlay(int& /*width*/, int& /*height*/) { return false; }
   // A viewport went away: its buffers can go.
   virtual void release_target(std::uint64_t /*target*/) {}
   // Errors met so far (shader compile logs), newest last.

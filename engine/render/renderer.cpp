@@ -171,6 +171,9 @@ void Renderer::render(SceneTree& tree, double dt) {
       _backend->composite(vp->target_id(), r.x, r.y, r.width, r.height);
     }
   }
+  int overlay_width = 0, overlay_height = 0;
+  if (overlay.connection_count() > 0 && _backend->begin_overlay(overlay_width, overlay_height))
+    overlay.emit(overlay_width, overlay_height);
   _backend->present();
   ++_stats.frames;
   // Handlers may change the tree: only handles are kept across them.

@@ -84,6 +84,10 @@ class Renderer : public TreeService {
 
   // Fires after each whole frame (main output and every viewport due) is drawn.
   Signal<> frame_drawn;
+  // Fires once the main output and the viewports placed on it are drawn, before the frame
+  // is shown, with the main output bound for drawing (its width and height in pixels): the
+  // 2D interface draws here. Not emitted when the backend has nothing to draw into.
+  Signal<int, int> overlay;
 
   // The last frame of the main output as gathered (tests look at items, passes and lights).
   const RenderFrame& last_frame() const { return _frame; }

@@ -426,6 +426,17 @@ void GlBackend::composite(std::uint64_t target, int x, int y, int width, int hei
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool GlBackend::begin_overlay(int& width, int& height) {
+  auto main = _targets.find(0);
+  if (main == _targets.end() || !main->second->drawn) return false;
+  const GlFramebuffer& out = main->second->output;
+  glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer());
+  glViewport(0, 0, out.width(), out.height());
+  width = out.width();
+  height = out.height();
+  return true;
+}
+
 void GlBackend::present() {
   auto main = _targets.find(0);
   if (!_present || main == _targets.end() || !main->second->drawn) return;
