@@ -37,7 +37,7 @@ CpuParticles3D::CpuParticles3D(std::string name)
 void CpuParticles3D::set_amount(int amount) {
   _particles.assign(std::size_t(std::clamp(amount, 0, 100000)), Particle());
   _multimesh->set_instance_count(int(_particles.size()));
-  _emit_debt = 0.0;
+  _emit_debt = 1.0;
   _update_instances();
 }
 
@@ -45,7 +45,7 @@ void CpuParticles3D::set_emitting(bool on) {
   if (on == _emitting) return;
   _emitting = on;
   if (on && alive_count() == 0) {
-    _emit_debt = 0.0;
+    _emit_debt = 1.0;
     _presimulate();
   }
 }
@@ -53,7 +53,7 @@ void CpuParticles3D::set_emitting(bool on) {
 void CpuParticles3D::restart() {
   for (Particle& p : _particles) p.alive = false;
   _emitting = true;
-  _emit_debt = 0.0;
+  _emit_debt = 1.0;
   _presimulate();
 }
 
@@ -132,7 +132,8 @@ void CpuParticles3D::_step(float dt) {
     p.angle += p.angular_speed * dt;
   }
   if (!_emitting || _particles.empty()) return;
-  // Evenly over a lifetime: amount particles per lifetime, into free slots.
+  // Evenly over a lifetime: amount particles per lifetime, into free slots (the first one
+  // as soon as emission starts).
   _emit_debt += double(dt) * double(_particles.size()) / double(std::max(lifetime, 0.001f));
   _emit_debt = std::min(_emit_debt, double(_particles.size()));
   for (Particle& p : _particles) {

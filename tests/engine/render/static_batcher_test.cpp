@@ -1,0 +1,151 @@
+// Static batching: static instances merge by material and grid cell, rebuild when a member
+// changes, and draw the same picture as the unbatched scene in far fewer calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/directional_light_3d.h"
+#include "engine/render/primitive_mesh.h"
+#include "engine/render/standard_materials.h"
+#include "gl_test_scene.h"
+
+namespace eng {
+namespace {
+
+class StaticBatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Renderer::Settings s;
+    s.static_cell_size = 32.0f;
+    renderer = tree.add_service(Renderer::create_null(s));
+    world = tree.root()->make_child<Node3D>("World");
+    auto* cam = world->make_child<Camera3D>();
+    cam->set_position({0, 5, 30});
+    cam->look_at({0, 0, 0});
+    cam->make_current();
+  }
+  MeshInstance3D* add_static(const Vector3& at, std::shared_ptr<Material> mat) {
+    auto* mi = world->make_child<MeshInstance3D>(box, std::move(mat));
+    mi->set_position(at);
+    mi->set_static(true);
+    return mi;
+  }
+  const StaticBatcher& batcher() { return renderer->static_batcher(); }
+
+  SceneTree tree;
+  Renderer* renderer = nullptr;
+  Node3D* world = nullptr;
+  std::shared_ptr<Mesh> box = PrimitiveMesh::box({1, 1, 1});
+  std::shared_ptr<Material> red = StandardMaterials::lit(Color(1, 0, 0));
+  std::shared_ptr<Material> blue = StandardMaterials::lit(Color(0, 0, 1));
+};
+
+TEST_F(StaticBatcherTest, MergesByMaterialAndCellAndRebuildsOnlyWhatChanged) {
+  std::vector<MeshInstance3D*> boxes;
+  for (int i = 0; i < 100; ++i) boxes.push_back(add_static(Vector3(float(i % 10) + 1.0f, 1, float(i / 10) + 1.0f), i % 2 ? red : blue));
+  tree.frame(0.016);
+  // Two material batches and one of shadow casters, all in one cell.
+  EXPECT_EQ(batcher().member_count(), 100);
+  EXPECT_EQ(batcher().batch_count(), 3);
+  EXPECT_EQ(renderer->stats().draw_calls, 2);
+  EXPECT_EQ(renderer->last_frame().items.size(), 3u);
+  tree.frame(0.016);
+  EXPECT_EQ(batcher().rebuilt_last_frame(), 0) << "nothing changed";
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int rebuilt;
+    int members;
+  };
+  MeshInstance3D* victim = boxes[3];  // red
+  const Case cases[] = {
+      {"move", [&] { victim->set_position(victim->position() + Vector3(0, 0.5f, 0)); }, 2, 100},
+      {"recolour", [&] { victim->set_instance_color(Color(0.5f, 0.5f, 0.5f)); }, 2, 100},
+      {"no shadow", [&] { victim->set_cast_shadow(false); }, 2, 100},
+      {"other material", [&] { victim->set_material(blue); }, 2, 100},  // leaves red, joins blue
+      {"hide", [&] { victim->hide(); }, 1, 99},                        // blue batch; shadows were off
+      {"show", [&] { victim->show(); }, 1, 100},
+      {"unique copy", [&] { victim->set_material(blue->duplicate()); }, 1, 99},  // drawn alone
+      {"free", [&] { world->remove_child(boxes[4]); }, 2, 98},          // blue batch and shadows
+  };
+  for (const Case& c : cases) {
+    c.change();
+    tree.frame(0.016);
+    EXPECT_EQ(batcher().rebuilt_last_frame(), c.rebuilt) << c.what;
+    EXPECT_EQ(batcher().member_count(), c.members) << c.what;
+  }
+  // The unique one is an item of its own: three passes now.
+  EXPECT_EQ(renderer->stats().draw_calls, 3);
+}
+
+TEST_F(StaticBatcherTest, CellsKeepCullingAndSomeThingsAreNeverBatched) {
+  for (int i = 0; i < 20; ++i) add_static(Vector3(float(i) * 0.5f, 0, 0), red);
+  for (int i = 0; i < 20; ++i) add_static(Vector3(float(i) * 0.5f, 0, 200), red);  // behind the camera
+  auto water = StandardMaterials::water(Color(0, 0, 1, 0.5f));
+  add_static(Vector3(0, 0, 0), water);
+  auto dynamic = Mesh::make(PrimitiveMesh::box_arrays({1, 1, 1}), true);
+  world->make_child<MeshInstance3D>(dynamic, red)->set_static(true);
+  auto* lines = world->make_child<MeshInstance3D>(
+      Mesh::make(PrimitiveMesh::lines_arrays({{0, 0, 0}, {1, 1, 1}})), StandardMaterials::lines(false));
+  lines->set_static(true);
+  tree.frame(0.016);
+  EXPECT_EQ(batcher().member_count(), 40);
+  // Red in two cells, and two shadow batches.
+  EXPECT_EQ(batcher().batch_count(), 4);
+  // In view: the near red batch, the water, the dynamic box, the lines.
+  EXPECT_EQ(renderer->stats().draw_calls, 4);
+  renderer->set_static_batching(false);
+  tree.frame(0.016);
+  EXPECT_EQ(batcher().member_count(), 0);
+  EXPECT_EQ(renderer->stats().draw_calls, 23);
+}
+
+class StaticBatcherGlTest : public GlTestScene {};
+
+TEST_F(StaticBatcherGlTest, BatchedSceneLooksLikeTheUnbatchedOneInFewerCalls) {
+  renderer->environment().clear_color = Color(0.6f, 0.7f, 0.8f);
+  auto* sun = world->make_child<DirectionalLight3D>();
+  sun->look_at(Vector3(-0.4f, -1.0f, -0.3f));
+  sun->shadow_enabled = true;
+  add_camera(world, Vector3(0, 9, 14), Vector3(0, 0, 0), 55.0f);
+  const std::shared_ptr<Mesh> meshes[3] = {PrimitiveMesh::box({0.8f, 0.8f, 0.8f}), PrimitiveMesh::sphere(0.5f, 12, 6),
+                                           PrimitiveMesh::cylinder(0.3f, 0.4f, 1.2f, 10)};
+  std::shared_ptr<Material> mats[4];
+  for (int k = 0; k < 4; ++k) {
+    mats[k] = StandardMaterials::lit(Color(0.3f + 0.2f * k, 0.8f - 0.15f * k, 0.4f));
+    if (k % 2 == 0) mats[k]->next_pass = StandardMaterials::outline(Color(0.05f, 0.05f, 0.05f), 0.04f);
+  }
+  auto* ground = add_mesh(world, PrimitiveMesh::box({24, 0.4f, 24}), StandardMaterials::lit(Color(0.7f, 0.7f, 0.65f)),
+                          Vector3(0, -0.2f, 0));
+  ground->set_static(true);
+  for (int i = 0; i < 144; ++i) {
+    const float x = float(i % 12) * 1.6f - 8.8f, z = float(i / 12) * 1.6f - 8.8f;
+    auto* mi = add_mesh(world, meshes[i % 3], mats[(i / 3) % 4], Vector3(x, 0.6f, z));
+    mi->set_rotation(Vector3(0, float(i) * 0.37f, 0));
+    mi->set_instance_color(i % 5 == 0 ? Color(1.0f, 0.7f, 0.7f) : Color(1, 1, 1));
+    mi->set_static(true);
+  }
+  Image batched = draw("render_batched.png");
+  const int batched_calls = renderer->stats().draw_calls;
+  renderer->set_static_batching(false);
+  Image plain = draw("render_unbatched.png");
+  const int plain_calls = renderer->stats().draw_calls;
+  EXPECT_LT(batched_calls * 10, plain_calls) << batched_calls << " vs " << plain_calls;
+
+  ASSERT_EQ(batched.width(), plain.width());
+  double total = 0.0;
+  int off = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Color a = batched.pixel(x, y), b = plain.pixel(x, y);
+      const float d = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+      total += d;
+      off += d > 0.15f ? 1 : 0;
+    }
+  EXPECT_LT(total / (width * height), 0.01) << "mean difference";
+  EXPECT_LT(off, width * height / 100) << "pixels clearly different";
+}
+
+}  // namespace
+}  // namespace eng
