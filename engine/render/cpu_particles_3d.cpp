@@ -108,10 +108,10 @@ void CpuParticles3D::_spawn(Particle& p) {
     p.position = local;
     p.velocity = dir * speed;
   }
-  p.damping = range(_rng, damping_min, damping_max);
-  p.scale = range(_rng, scale_min, scale_max);
+  p.damping_pick = _rng.randf();
+  p.scale_pick = _rng.randf();
+  p.spin_pick = _rng.randf();
   p.angle = glm::radians(range(_rng, angle_min, angle_max));
-  p.angular_speed = glm::radians(range(_rng, angular_velocity_min, angular_velocity_max));
   p.start_color = initial_color_ramp.is_empty() ? color : initial_color_ramp.sample(_rng.randf()) * color;
 }
 
@@ -124,12 +124,13 @@ void CpuParticles3D::_step(float dt) {
       continue;
     }
     p.velocity += gravity * dt;
-    if (p.damping > 0.0f) {
+    const float damping = damping_min + (damping_max - damping_min) * p.damping_pick;
+    if (damping > 0.0f) {
       const float speed = glm::length(p.velocity);
-      if (speed > 1e-6f) p.velocity *= std::max(speed - p.damping * dt, 0.0f) / speed;
+      if (speed > 1e-6f) p.velocity *= std::max(speed - damping * dt, 0.0f) / speed;
     }
     p.position += p.velocity * dt;
-    p.angle += p.angular_speed * dt;
+    p.angle += glm::radians(angular_velocity_min + (angular_velocity_max - angular_velocity_min) * p.spin_pick) * dt;
   }
   if (!_emitting || _particles.empty()) return;
   // Evenly over a lifetime: amount particles per lifetime, into free slots (the first one
@@ -153,7 +154,7 @@ void CpuParticles3D::_update_instances() {
   for (const Particle& p : _particles) {
     if (!p.alive) continue;
     const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
-    const float s = p.scale * scale_curve.sample(t);
+    const float s = (scale_min + (scale_max - scale_min) * p.scale_pick) * scale_curve.sample(t);
     Basis b;
     if (align_y_to_velocity && glm::length(p.velocity) > 1e-5f) {
       const Vector3 y = glm::normalize(p.velocity);

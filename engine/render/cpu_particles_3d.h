@@ -109,10 +109,12 @@ class CpuParticles3D : public VisualInstance3D {
     float life = 1.0f;
     Vector3 position{0.0f};
     Vector3 velocity{0.0f};
-    float damping = 0.0f;
-    float scale = 1.0f;
-    float angle = 0.0f;         // radians
-    float angular_speed = 0.0f; // radians per second
+    // Each particle's place within the damping, scale and spin ranges, so that changing
+    // a range applies to the live particles too.
+    float damping_pick = 0.0f;
+    float scale_pick = 0.0f;
+    float spin_pick = 0.0f;
+    float angle = 0.0f;  // radians
     Color start_color{1, 1, 1, 1};
   };
 
