@@ -21,7 +21,8 @@ class Toon {
   // The colour of every outline pass.
   static constexpr eng::Color OUTLINE_COLOR{0.13f, 0.09f, 0.12f, 1.0f};
   // Packaged shader assets: uniforms "albedo", "rim_amount", "gloss", "emission_color",
-  // "emission_energy" (toon); "outline_color", "outline_width" in metres (outline);
+  // "emission_energy" (toon); "outline_color", "outline_width" (outline: metres near the
+  // eye, the same thickness on screen beyond 3 m);
   // "albedo", "rim_amount", "gloss", "use_vertex_color" (toon_double).
   static constexpr std::string_view TOON_SHADER = "shaders/toon";
   static constexpr std::string_view OUTLINE_SHADER = "shaders/outline";

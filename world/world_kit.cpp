@@ -81,7 +81,7 @@ Basis WorldKit::basis_y_to(const Vector3& dir) {
 std::shared_ptr<eng::Mesh> WorldKit::box(const Vector3& size) { return eng::PrimitiveMesh::box(size); }
 
 std::shared_ptr<eng::Mesh> WorldKit::cylinder(float radius, float height, int sides, float top_radius) {
-  return eng::PrimitiveMesh::cylinder(radius, top_radius < 0.0f ? radius : top_radius, height, sides, 1);
+  return eng::PrimitiveMesh::cylinder(radius, top_radius < 0.0f ? radius : top_radius, height, sides, 0);
 }
 
 std::shared_ptr<eng::Mesh> WorldKit::sphere(float radius, int sides, int rings) {
