@@ -308,7 +308,9 @@ TEST_F(RottenBeamTest, ReconcileTableHostPhaseAgainstLocalPhase) {
     }
     // A forced snap throws its pieces like a real one.
     const bool snapped = (r.local == P::IDLE || r.local == P::CRACKING) && r.after == P::BROKEN;
-    if (snapped) EXPECT_GT(s.root()->child_count(), children);
+    if (snapped) {
+      EXPECT_GT(s.root()->child_count(), children);
+    }
   }
 }
 
