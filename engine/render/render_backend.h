@@ -31,6 +31,8 @@ class RenderBackend {
   // Binds the main output for 2D drawn over the finished frame (the interface), sized
   // width by height; false when there is nothing to draw into (null backend, not drawn).
   virtual bool begin_overlay(int& /*width*/, int& /*height*/) { return false; }
+  // Waits until the GPU has finished everything drawn so far (benchmarks).
+  virtual void finish() {}
   // A viewport went away: its buffers can go.
   virtual void release_target(std::uint64_t /*target*/) {}
   // Errors met so far (shader compile logs), newest last.

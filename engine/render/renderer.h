@@ -43,7 +43,7 @@ class Renderer : public TreeService {
     // Merge static mesh instances by material and grid cell (see StaticBatcher).
     bool static_batching = true;
     // Edge of the batching grid's cells, metres.
-    float static_cell_size = 64.0f;
+    float static_cell_size = 32.0f;
   };
 
   explicit Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings);

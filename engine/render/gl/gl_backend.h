@@ -32,6 +32,7 @@ class GlBackend : public RenderBackend {
   bool read_target_pixels(std::uint64_t target, Image& out, std::string* error) override;
   void composite(std::uint64_t target, int x, int y, int width, int height) override;
   void present() override;
+  void finish() override { glFinish(); }
   bool begin_overlay(int& width, int& height) override;
   void release_target(std::uint64_t target) override;
   const std::string& last_error() const override { return _error; }
