@@ -8,6 +8,7 @@
 #include "core/phys_layers.h"
 #include "core/toon.h"
 #include "core/touch_mode.h"
+#include "engine/core/log.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/scene/scene_tree.h"
 
@@ -398,6 +399,28 @@ TEST_F(WorldKitTest, StickIsAMeshOnlyCylinderFromAToB) {
   EXPECT_FLOAT_EQ(outline_of(s), 0.015f);
   EXPECT_EQ(world->child_count(), 1u);
   EXPECT_EQ(s->child_count(), 0u);
+}
+
+bool is_finite(const Transform3D& t) {
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r)
+      if (!std::isfinite(t.basis.m[c][r])) return false;
+  return std::isfinite(t.origin.x) && std::isfinite(t.origin.y) && std::isfinite(t.origin.z);
+}
+
+// Points that give no direction are a builder's mistake: warned about, never a broken node.
+TEST_F(WorldKitTest, DegenerateSegmentsWarnAndStillGiveFiniteNodes) {
+  eng::Log::Capture log;
+  eng::Pcg32 rng(5);
+  const Vector3 p(1, 2, 3);
+  EXPECT_TRUE(is_finite(WorldKit::ramp(world, p, p + Vector3(0, 2, 0), 1, 0.2f, Color(1, 1, 1))->transform()));
+  EXPECT_TRUE(is_finite(WorldKit::ramp(world, p, p, 1, 0.2f, Color(1, 1, 1))->transform()));
+  EXPECT_TRUE(is_finite(WorldKit::beam(world, p, p, 0.1f, Color(1, 1, 1))->transform()));
+  EXPECT_TRUE(is_finite(WorldKit::stick(world, p, p, 0.1f, Color(1, 1, 1))->transform()));
+  EXPECT_TRUE(is_finite(WorldKit::hold(world, Kind::JUG, p, Vector3(0.0f), Color(1, 1, 1), rng)->transform()));
+  EXPECT_TRUE(log.contains(eng::Log::Level::Warning, "ramp"));
+  EXPECT_TRUE(log.contains(eng::Log::Level::Warning, "beam"));
+  EXPECT_TRUE(log.contains(eng::Log::Level::Warning, "stick"));
 }
 
 }  // namespace
