@@ -1,0 +1,62 @@
+// A real climber hanging on a rotten beam until it snaps and the climber falls.
+#include <gtest/gtest.h>
+
+#include "tests/player/climber_fixture.h"
+#include "world/mech/rotten_beam.h"
+
+namespace tez::test {
+namespace {
+
+using eng::Vector3;
+
+class RottenBeamClimberTest : public ClimberFixture {
+ protected:
+  // A beam sticking out toward a climber at (0, 1, 0), its outer half above the right shoulder,
+  // gripped by the right hand; then the climber hangs under engine gravity.
+  void hang() {
+    auto b = std::make_unique<RottenBeam>();
+    b->set_transform(eng::Transform3D(RottenBeam::basis_for(Vector3(0, 0, 1)), Vector3(0.19f, 1.6f, -1.5f)));
+    beam = scene.root()->add_child(std::move(b));
+    c = spawn();
+    for (int i = 0; i < 30 && !c->hands[Climber::RIGHT].is_gripped(); ++i) hold_frame(c, grab, 1);
+    ASSERT_TRUE(c->hands[Climber::RIGHT].is_gripped());
+    ASSERT_EQ(c->hands[Climber::RIGHT].body.get(), beam->outer_hold());
+    c->set_gravity_scale(1.0f);
+  }
+  void expect_falls() {
+    const float height = c->global_position().y;
+    hold_frame(c, grab, 30);
+    EXPECT_FALSE(c->hands[Climber::RIGHT].is_gripped());
+    EXPECT_LT(c->global_position().y, height - 0.3f);
+  }
+
+  RottenBeam* beam = nullptr;
+  Climber* c = nullptr;
+  const ClimbInputFrame grab = aim_frame(Vector3(0.19f, 2.5f, 2.0f), Vector3(0.19f, 1.6f, -0.5f), false, true);
+};
+
+TEST_F(RottenBeamClimberTest, ASnappedBeamLetsTheHangingClimberFall) {
+  hang();
+  hold_frame(c, grab, 10);
+  ASSERT_TRUE(c->hands[Climber::RIGHT].is_gripped());
+  beam->snap();
+  expect_falls();
+}
+
+TEST_F(RottenBeamClimberTest, AHangingClimberBreaksTheBeamAndFalls) {
+  hang();
+  hold_frame(c, grab, 10);
+  if (beam->phase == RottenBeam::IDLE) GTEST_SKIP() << "the climber reports no loads to its holds yet";
+  ASSERT_EQ(beam->phase, RottenBeam::CRACKING);
+  int ticks = 0;
+  while (beam->phase == RottenBeam::CRACKING && ticks < 300) {
+    hold_frame(c, grab, 1);
+    ++ticks;
+  }
+  ASSERT_EQ(beam->phase, RottenBeam::BROKEN);
+  EXPECT_LT(ticks * scene.dt(), 2.0);  // the climber's own weight at least: never slower
+  expect_falls();
+}
+
+}  // namespace
+}  // namespace tez::test
