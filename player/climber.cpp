@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "coop/team_handle.h"
+#include "core/gear_catalog.h"
 #include "core/phys_layers.h"
 #include "core/save_game.h"
 #include "engine/core/math_funcs.h"
@@ -13,6 +14,8 @@
 #include "engine/scene/scene_tree.h"
 #include "player/i_belay_rope.h"
 #include "player/i_interactable.h"
+#include "player/i_outfit_wearer.h"
+#include "world/hold.h"
 #include "world/env/env_zone.h"
 #include "world/mech/mech_body.h"
 
@@ -25,6 +28,22 @@ const eng::Vector3 UP(0.0f, 1.0f, 0.0f);
 float count_down(float t, float dt) { return std::max(0.0f, t - dt); }
 
 bool is_zero(const eng::Vector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+// A carried floor velocity never exceeds this (m/s): a snapping platform cannot fling anyone.
+constexpr float MAX_CARRY_SPEED = 12.0f;
+
+// The knock text of a leg obstacle that names none.
+constexpr std::string_view LEG_KNOCK_REASON = "Ноги задели препятствие — сбило!";
+
+// Checkpoint titles that still move the respawn point in hard difficulty.
+constexpr std::array<std::string_view, 3> HARD_RESPAWN_PREFIXES = {"Лагерь", "Вершина", "Базовый"};
+
+// A node tag: present with any value other than false.
+bool has_tag(const eng::Node& node, const std::string& key) {
+  if (!node.has_meta(key)) return false;
+  const eng::Variant& v = node.get_meta(key);
+  return !(v.is_bool() && !v.as_bool()) && !v.is_nil();
+}
 
 float hand_wetness(const eng::Vector3& point) {
   return EnvZone::all().empty() ? 0.0f : EnvZone::wet_point(point);
@@ -72,11 +91,13 @@ void Climber::_ready() {
   if (is_primary) add_to_group("local_climber");
   add_to_group("save_listeners");
   SaveGame::ensure();
+  apply_gear(GearCatalog::mods_for(get_outfit()));
 }
 
 void Climber::on_save_changed(std::string_view what) {
-  // The saved outfit's gear modifiers are applied with the gear step.
-  (void)what;
+  if (what != "equip" && what != "load" && what != "reset") return;
+  if (!outfit_override.empty()) return;
+  apply_gear(GearCatalog::mods_for(SaveGame::equipped));
 }
 
 // --- input -------------------------------------------------------------------------------------
@@ -361,6 +382,98 @@ IInteractable* Climber::find_interactable() const {
   return best;
 }
 
+void Climber::set_checkpoint(const eng::Vector3& point, float yaw, const std::string& title) {
+  // In hard difficulty only camps, the summit and the base camp move the respawn point.
+  const bool moves = !hard_active || std::any_of(HARD_RESPAWN_PREFIXES.begin(), HARD_RESPAWN_PREFIXES.end(),
+                                                 [&](std::string_view p) { return title.starts_with(p); });
+  if (moves) {
+    respawn_position = point;
+    respawn_yaw = yaw;
+  }
+  if (title != checkpoint_name) {
+    checkpoint_name = title;
+    checkpoint_reached.emit(title);
+  }
+}
+
+void Climber::set_camp(const eng::Vector3& point, float yaw, const std::string& title) {
+  camp_title = title;
+  camp_position = point;
+  camp_yaw = yaw;
+  respawn_position = point;
+  respawn_yaw = yaw;
+}
+
+void Climber::warp_to(const eng::Vector3& point, float yaw, const std::string& title) {
+  set_camp(point, yaw, title);
+  checkpoint_name = title;
+  teleport(point, yaw);
+  for (HandGrip& h : hands) h.reset_fatigue(config.hand_max_strength);
+  stamina = config.hand_max_strength;
+  _set_exhausted(false);
+}
+
+// --- gear, outfit and camera zones -------------------------------------------------------------
+
+void Climber::apply_gear(const eng::Dictionary& modifiers) {
+  const auto& keys = ClimberConfig::GEAR_KEYS;
+  if (!_gear_base) {
+    _gear_base.emplace();
+    for (std::size_t i = 0; i < keys.size(); ++i) (*_gear_base)[i] = config.get(keys[i]).value_or(0.0f);
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const float base = (*_gear_base)[i];
+    float value = base;
+    const eng::Variant* mod = modifiers.get(keys[i]);
+    if (mod && mod->is_number() && std::isfinite(mod->as_float())) {
+      const float m = static_cast<float>(mod->as_float());
+      value = ClimberConfig::is_gear_absolute(keys[i]) ? m : base * m;
+    }
+    config.set(keys[i], value);
+  }
+}
+
+eng::Dictionary Climber::get_outfit() const {
+  if (!outfit_override.empty()) return outfit_override;
+  return SaveGame::equipped;
+}
+
+void Climber::set_outfit_override(const eng::Dictionary& outfit) {
+  outfit_override = outfit;
+  const eng::Handle<Climber> self(this);
+  apply_gear(GearCatalog::mods_for(get_outfit()));
+  eng::Node* visual = find_child("Visual");
+  if (auto* wearer = dynamic_cast<IOutfitWearer*>(visual); wearer && visual->is_ready())
+    wearer->apply_outfit(get_outfit());
+  if (!self) return;
+  eng::Node* rope = tether.get();
+  if (auto* listener = dynamic_cast<ISaveListener*>(rope); listener && rope->is_ready())
+    listener->on_save_changed("equip");
+}
+
+void Climber::add_camera_zone(const eng::Node& zone, float extra_distance) {
+  const eng::ObjectId id = zone.object_id();
+  auto it = std::find_if(_camera_zones.begin(), _camera_zones.end(), [id](const auto& e) { return e.first == id; });
+  if (it != _camera_zones.end())
+    it->second = extra_distance;
+  else
+    _camera_zones.emplace_back(id, extra_distance);
+  _update_camera_extra();
+}
+
+void Climber::remove_camera_zone(const eng::Node& zone) {
+  const eng::ObjectId id = zone.object_id();
+  std::erase_if(_camera_zones, [id](const auto& e) { return e.first == id; });
+  _update_camera_extra();
+}
+
+void Climber::_update_camera_extra() {
+  float extra = 0.0f;
+  for (const auto& [id, distance] : _camera_zones)
+    if (std::isfinite(distance)) extra = std::max(extra, distance);
+  camera_extra_distance = extra;
+}
+
 void Climber::_set_exhausted(bool value) {
   if (value == exhausted) return;
   exhausted = value;
@@ -538,21 +651,174 @@ void Climber::_do_emote(int kind, const ClimbInputFrame& frame, const eng::Vecto
   emoted.emit(kind, point);
 }
 
-// --- sub-steps filled by the ground, locomotion and fatigue work -------------------------------
+// --- ground, feet, mantling and states ---------------------------------------------------------
 
-void Climber::_probe_ground(eng::PhysicsWorld&, const eng::Vector3&, const eng::Vector3&, float) {}
+void Climber::_probe_ground(eng::PhysicsWorld& space, const eng::Vector3& position, const eng::Vector3& velocity,
+                            float dt) {
+  const eng::ObjectId previous = ground_body ? ground_body->object_id() : 0;
+  grounded = false;
+  on_ice = false;
+  ground_body.reset();
+  ground_velocity = eng::Vector3(0.0f);
+  if (_jump_lock > 0.0f || _mantling) return;
 
-void Climber::_check_leg_obstacles(eng::PhysicsWorld&, const eng::Vector3&, const ClimbInputFrame&) {}
+  // A sphere a little smaller than the capsule's bottom cap, reaching a little below it.
+  const float radius = 0.85f * config.capsule_radius;
+  const eng::Vector3 center =
+      position - UP * (0.5f * config.capsule_height - radius + config.ground_probe_depth);
+  std::optional<eng::RestContact> contact =
+      space.rest_contact(center, radius, {.mask = PhysLayers::BODY_SUPPORT_MASK, .exclude = _exclude});
+  if (!contact) return;
+  // A moving floor wins over static ground under the same feet.
+  if (!dynamic_cast<const MechBody*>(contact->body)) {
+    const auto moving = space.rest_contact(center, radius, {.mask = PhysLayers::MECHANISMS, .exclude = _exclude});
+    if (moving && moving->normal.y >= config.floor_min_normal_y) contact = moving;
+  }
 
-void Climber::_probe_feet(eng::PhysicsWorld&, const eng::Vector3&) {}
+  eng::CollisionObject* body = contact->body;
+  const eng::Transform3D& xf = body->global_transform();
+  eng::Vector3 carry(0.0f);
+  if (contact->body_id == previous) {
+    // Where the body-fixed point now at the contact was one step ago.
+    const eng::Vector3 before = _prev_ground_transform.xform(xf.xform_inv(contact->point));
+    carry = eng::clamp_length((contact->point - before) / std::max(dt, 0.0001f), MAX_CARRY_SPEED);
+  }
+  _prev_ground_transform = xf;
 
-void Climber::_probe_mantle(eng::PhysicsWorld&, const eng::Vector3&) {}
+  if (contact->normal.y < config.floor_min_normal_y) return;
+  if (velocity.y > 2.5f + std::max(carry.y, 0.0f)) return;
+  grounded = true;
+  ground_point = contact->point;
+  ground_normal = contact->normal;
+  ground_body = eng::Handle<eng::CollisionObject>(body);
+  ground_velocity = carry;
+  _coyote_time = config.coyote_time;
+  on_ice = has_tag(*body, "ice");
+}
 
-void Climber::_resolve_state() {}
+void Climber::_check_leg_obstacles(eng::PhysicsWorld& space, const eng::Vector3& position,
+                                   const ClimbInputFrame& frame) {
+  const bool hanging = get_gripped_count() > 0 && !grounded && !feet_planted && !_mantling;
+  legs_tucked = frame.tuck && !grounded && !_mantling;
+  if (!hanging || _knock_cooldown > 0.0f) return;
 
-void Climber::_update_facing(const ClimbInputFrame&, float) {}
+  const eng::QueryParams params{.mask = PhysLayers::LIMBS, .exclude = _exclude, .include_triggers = true};
+  std::array<eng::OverlapHit, 1> hit;
+  std::size_t found = space.overlap_sphere(position - UP * (legs_tucked ? 0.22f : 0.58f), 0.11f, params, hit);
+  if (found == 0 && !legs_tucked) found = space.overlap_sphere(position - UP * 0.4f, 0.11f, params, hit);
+  if (found == 0 || !hit[0].body) return;
+  const eng::Variant& reason = hit[0].body->get_meta("knock_reason");
+  knock_off(reason.is_string() ? reason.as_string() : std::string(LEG_KNOCK_REASON));
+}
+
+void Climber::_probe_feet(eng::PhysicsWorld& space, const eng::Vector3& position) {
+  feet_planted = false;
+  if (get_gripped_count() == 0 || _feet_blown_time > 0.0f) return;
+  const eng::Vector3 forward = get_facing_forward();
+  const eng::QueryParams params{.mask = PhysLayers::BODY_SUPPORT_MASK, .exclude = _exclude};
+  for (const float depth : {0.25f, 0.45f}) {
+    const eng::Vector3 from = position - UP * depth;
+    const auto hit = space.intersect_ray(from, from + forward * config.feet_reach, params);
+    if (!hit || dynamic_cast<const Hold*>(hit->body)) continue;
+    if (std::abs(hit->normal.y) > config.wall_max_normal_y) continue;
+    feet_planted = true;
+    wall_point = hit->position;
+    wall_normal = hit->normal;
+    return;
+  }
+}
+
+void Climber::_probe_mantle(eng::PhysicsWorld& space, const eng::Vector3& position) {
+  can_mantle = false;
+  const HandGrip* highest = nullptr;
+  for (const HandGrip& h : hands)
+    if (h.is_gripped() && (!highest || h.anchor_world.y > highest->anchor_world.y)) highest = &h;
+  if (!highest) return;
+  const eng::Vector3 top = highest->anchor_world;
+
+  eng::Vector3 n = feet_planted ? wall_normal : -get_facing_forward();
+  n.y = 0.0f;
+  if (glm::dot(n, n) < 0.01f) return;
+  n = glm::normalize(n);
+
+  // Straight down from above the ledge, a little behind the hand.
+  const eng::Vector3 from = top + UP * 1.0f - n * config.mantle_search_inward;
+  const auto hit =
+      space.intersect_ray(from, from - UP * 1.4f, {.mask = PhysLayers::BODY_SUPPORT_MASK, .exclude = _exclude});
+  if (!hit || dynamic_cast<const Hold*>(hit->body)) return;
+  const float y = hit->position.y;
+  if (hit->normal.y > 0.7f && y > position.y && y > top.y - 0.35f && y < top.y + 0.6f) {
+    can_mantle = true;
+    mantle_top = hit->position;
+    mantle_normal = n;
+  }
+}
+
+void Climber::_start_mantle() {
+  _release_all(false);
+  _mantling = true;
+  _mantle_time = 0.0f;
+  _mantle_phase = 0;
+  _mantle_target = mantle_top + UP * (0.5f * config.capsule_height + 0.08f) - mantle_normal * 0.35f;
+  state = MANTLING;
+}
 
 void Climber::_end_mantle() { _mantling = false; }
+
+void Climber::_resolve_state() {
+  State next = AIRBORNE;
+  const IBelayRope* rope = _rope();
+  if (_mantling) {
+    next = MANTLING;
+  } else if (get_gripped_count() > 0) {
+    if (grounded && dynamic_cast<const MechBody*>(ground_body.get()))
+      next = GROUNDED;
+    else if (feet_planted)
+      next = WALL;
+    else if (grounded)
+      next = GROUNDED;
+    else
+      next = HANGING;
+  } else if (grounded) {
+    next = GROUNDED;
+  } else if ((rope && rope->is_clipped() && rope->is_taut()) || team_taut) {
+    next = ROPE;
+  }
+  if (next == state) return;
+  const State old = state;
+  state = next;
+  state_changed.emit(next, old);
+}
+
+void Climber::_update_facing(const ClimbInputFrame& frame, float dt) {
+  const auto yaw_of = [this](const eng::Vector3& d) {
+    return d.x * d.x + d.z * d.z < 0.0001f ? facing_yaw : std::atan2(-d.x, -d.z);
+  };
+  float target = facing_yaw;
+  switch (state) {
+    case WALL:
+      target = yaw_of(-wall_normal);
+      break;
+    case MANTLING:
+      target = yaw_of(-mantle_normal);
+      break;
+    case HANGING:
+    case ROPE:
+      target = frame.look_yaw;
+      break;
+    case GROUNDED:
+    case AIRBORNE: {
+      const bool reaching = hands[LEFT].is_reaching() || hands[RIGHT].is_reaching();
+      if (reaching)
+        target = frame.look_yaw;
+      else if (glm::dot(frame.move_world, frame.move_world) > 0.01f)
+        target = yaw_of(frame.move_world);
+      break;
+    }
+  }
+  if (!std::isfinite(target)) return;
+  facing_yaw += eng::angle_difference(facing_yaw, target) * (1.0f - std::exp(-config.turn_speed * dt));
+}
 
 eng::Vector3 Climber::_apply_locomotion(const eng::Vector3&, const eng::Vector3& velocity, const ClimbInputFrame&,
                                         const eng::Vector3&, float) {

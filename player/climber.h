@@ -21,13 +21,14 @@
 #include "player/climber_config.h"
 #include "player/hand_grip.h"
 #include "player/input/climb_input_frame.h"
+#include "world/i_camera_zone_receiver.h"
 
 namespace tez {
 
 class IBelayRope;
 class IInteractable;
 
-class Climber : public eng::RigidBody, public ISaveListener {
+class Climber : public eng::RigidBody, public ISaveListener, public ICameraZoneReceiver {
  public:
   // Side indices of the hands (the left hand at -x of the facing frame).
   static constexpr int LEFT = 0;
@@ -210,6 +211,28 @@ class Climber : public eng::RigidBody, public ISaveListener {
   void respawn();
   // The nearest usable interactable in range, or none.
   IInteractable* find_interactable() const;
+  // A checkpoint or belay ring reached: moves the respawn point (in hard difficulty only for
+  // camps, the summit and the base camp) and fires checkpoint_reached for a new title.
+  void set_checkpoint(const eng::Vector3& point, float yaw, const std::string& title);
+  // Remembers the camp and makes it the respawn point, in every difficulty.
+  void set_camp(const eng::Vector3& point, float yaw, const std::string& title);
+  // Travel to a camp: the camp becomes the respawn point and the title the checkpoint name
+  // (silently), the climber is teleported there with fresh hands.
+  void warp_to(const eng::Vector3& point, float yaw, const std::string& title);
+
+  // --- gear and outfit ----------------------------------------------------------------------
+  // Writes gear modifiers (tuning key -> number) into the record, always from the base values
+  // taken at the first application: never compounding.
+  void apply_gear(const eng::Dictionary& modifiers);
+  // The outfit override when set, else the saved equipped outfit (slot -> item id).
+  eng::Dictionary get_outfit() const;
+  // Dresses this climber in its own outfit (empty: back to the saved one), with its gear,
+  // visual and rope colours.
+  void set_outfit_override(const eng::Dictionary& outfit);
+
+  // ICameraZoneReceiver: camera_extra_distance follows the largest extra of the zones.
+  void add_camera_zone(const eng::Node& zone, float extra_distance) override;
+  void remove_camera_zone(const eng::Node& zone) override;
 
   // --- hands --------------------------------------------------------------------------------
   // Lets a gripping hand go; with cooldown it may not reach for a moment nor retake the body.
@@ -247,6 +270,8 @@ class Climber : public eng::RigidBody, public ISaveListener {
   void _probe_mantle(eng::PhysicsWorld& space, const eng::Vector3& position);
   void _resolve_state();
   void _update_facing(const ClimbInputFrame& frame, float dt);
+  // The mantle jump: lets go and climbs onto mantle_top (state MANTLING without an event).
+  void _start_mantle();
   void _end_mantle();
 
   // Locomotion, jumps and arm ropes.
@@ -265,6 +290,7 @@ class Climber : public eng::RigidBody, public ISaveListener {
   void _report_loads();
   void _do_emote(int kind, const ClimbInputFrame& frame, const eng::Vector3& position);
   void _set_exhausted(bool value);
+  void _update_camera_extra();
 
   // The frame the next step consumes.
   ClimbInputFrame _frame;
@@ -299,8 +325,8 @@ class Climber : public eng::RigidBody, public ISaveListener {
   eng::Vector3 _rope_velocity{0.0f};
   // The ground body's world transform at the previous step.
   eng::Transform3D _prev_ground_transform;
-  // Base values of the gear keys, taken at the first gear application.
-  eng::Dictionary _gear_base;
+  // Base values of the gear keys (in GEAR_KEYS order), taken at the first gear application.
+  std::optional<std::array<float, ClimberConfig::GEAR_KEYS.size()>> _gear_base;
   // The body velocity at the start of the step (the grab speed source).
   eng::Vector3 _grab_velocity{0.0f};
 };

@@ -53,7 +53,7 @@ TEST_F(ClimberHandsTest, TheAimedHoldIsTheOnlyGripWithinTwiceTheReach) {
   ASSERT_TRUE(c->hands[Climber::RIGHT].is_gripped());
   EXPECT_EQ(c->hands[Climber::RIGHT].body.get(), aimed);
   EXPECT_NE(c->hands[Climber::RIGHT].body.get(), on_the_arm);
-  EXPECT_THAT(take_events(), ElementsAre("teleported", "hand_gripped 1"));
+  EXPECT_THAT(take_events(), ElementsAre("teleported", "hand_gripped 1", "state_changed 3 1"));
   EXPECT_NEAR(c->hands[Climber::RIGHT].anchor_world.z, -1.14f, 0.01f);
 }
 
@@ -126,7 +126,9 @@ TEST_F(ClimberHandsTest, LettingGoOfTheControlReleasesAtOnceAndTheHoldCanBeRetak
   EXPECT_EQ(h.cooldown, 0.0f);
   EXPECT_EQ(h.ignore_rid, hold->object_id());
   EXPECT_EQ(ticks_until_grip(c, grab, 10), 1);
-  EXPECT_THAT(take_events(), ElementsAre("hand_gripped 1", "hand_released 1", "hand_gripped 1"));
+  // Hanging in the air with nothing under the feet, AIRBORNE between the grips.
+  EXPECT_THAT(take_events(), ElementsAre("hand_gripped 1", "state_changed 3 1", "hand_released 1", "state_changed 1 3",
+                                         "hand_gripped 1", "state_changed 3 1"));
 }
 
 TEST_F(ClimberHandsTest, AReleaseWithCooldownBlocksReachingAndTheSameHold) {
