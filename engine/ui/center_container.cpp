@@ -1,0 +1,21 @@
+#include "engine/ui/center_container.h"
+
+#include <cmath>
+
+namespace eng {
+
+Vector2 CenterContainer::_minimum_size() const {
+  Vector2 m(0.0f);
+  for (Control* c : visible_children()) m = glm::max(m, c->combined_minimum_size());
+  return m;
+}
+
+void CenterContainer::_sort_children() {
+  for (Control* c : visible_children()) {
+    const Vector2 min = c->combined_minimum_size();
+    const Vector2 at = glm::floor((size() - min) * 0.5f);
+    c->place(Rect2(at, min));
+  }
+}
+
+}  // namespace eng
