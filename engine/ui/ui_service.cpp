@@ -142,19 +142,12 @@ bool UiService::_deliver(Control* target, const InputEvent& ev, bool respect_fil
   while (Control* c = at.get()) {
     Handle<Control> up(c->parent_control());
     if (!respect_filter || c->mouse_filter != Control::MouseFilter::IGNORE) {
-      if (c->handle_gui_input(localised(ev, *c))) {
-        _last_taker = Handle<Control>(c);
-        return true;
-      }
+      if (c->handle_gui_input(localised(ev, *c))) return true;
       if (!at.get()) return true;  // freed while handling
-      if (respect_filter && c->mouse_filter == Control::MouseFilter::STOP) {
-        _last_taker = Handle<Control>(c);
-        return true;
-      }
+      if (respect_filter && c->mouse_filter == Control::MouseFilter::STOP) return true;
     }
     at = up;
   }
-  _last_taker = Handle<Control>();
   return false;
 }
 
@@ -193,7 +186,7 @@ bool UiService::handle_event(const InputEvent& ev) {
       if (!ev.pressed) {
         if (Control* cap = _mouse_capture.get(); cap && ev.mouse_button == _capture_button) {
           _mouse_capture = Handle<Control>();
-          _deliver(cap, ev, false);
+          _deliver(cap, ev, true);
           // The pointer may have left it while held.
           _set_hovered(control_at(ev.position));
           return true;
@@ -206,7 +199,7 @@ bool UiService::handle_event(const InputEvent& ev) {
       Control* focused = _focus.get();
       const bool taken = target && _deliver(target, ev, true);
       if (taken && !_mouse_capture.get()) {
-        _mouse_capture = _last_taker;
+        _mouse_capture = Handle<Control>(target);
         _capture_button = ev.mouse_button;
       }
       if (focused && focused == _focus.get() && focused->release_focus_on_outside_press &&
@@ -232,13 +225,13 @@ bool UiService::handle_event(const InputEvent& ev) {
         Control* cap = _touch_capture[finger].get();
         _touch_capture[finger] = Handle<Control>();
         if (!cap) return false;
-        _deliver(cap, ev, false);
+        _deliver(cap, ev, true);
         return true;
       }
       Control* target = control_at(ev.position);
       if (!target) return false;
       const bool taken = _deliver(target, ev, true);
-      if (taken) _touch_capture[finger] = _last_taker;
+      if (taken) _touch_capture[finger] = Handle<Control>(target);
       return taken;
     }
     case K::DRAG: {
@@ -303,20 +296,23 @@ Control* UiService::focus_neighbor(const Control* from, Action direction) const 
   _collect_focusable(all);
   const Rect2 fr = from->global_rect();
   const int ax = d.x != 0.0f ? 0 : 1, lat = 1 - ax;
+  // Controls that face `from` across the direction (their spans overlap) come first, the
+  // nearest along the direction; only without any, the others by gap and lateral distance.
   Control* best = nullptr;
+  bool best_facing = false;
   float best_score = std::numeric_limits<float>::max();
   for (Control* c : all) {
     if (c == from) continue;
     const Rect2 r = c->global_rect();
     if (glm::dot(r.center() - fr.center(), d) <= 0.5f) continue;
-    // The gap along the direction, the lateral distance between the two rectangles (0 when
-    // they face each other), and the offset of their centres across.
     const float gap = std::max(d[ax] > 0 ? r.position[ax] - fr.end()[ax] : fr.position[ax] - r.end()[ax], 0.0f);
     const float apart = std::max({r.position[lat] - fr.end()[lat], fr.position[lat] - r.end()[lat], 0.0f});
     const float across = std::abs(r.center()[lat] - fr.center()[lat]);
-    const float score = gap + apart * 4.0f + across * 0.1f;
-    if (score < best_score) {
+    const bool facing = apart <= 0.0f;
+    const float score = facing ? gap + across * 0.1f : gap + apart * 2.0f + across * 0.1f;
+    if ((facing && !best_facing) || (facing == best_facing && score < best_score)) {
       best_score = score;
+      best_facing = facing;
       best = c;
     }
   }

@@ -5,8 +5,9 @@
 //
 // Pointer routing: a press goes to the topmost control under the pointer whose mouse filter
 // is not IGNORE, then up through PASS controls until one consumes it or a STOP control ends
-// it; the control that took the press captures that pointer (mouse or finger) until its
-// release. Touches and clicks no control took reach the scene's unhandled-input handlers.
+// it; when the interface took the press, the control it hit captures that pointer (mouse or
+// finger): motion, drags and the release go to it (and its parents) until the release. Drags
+// and the wheel go up past STOP controls to whichever parent uses them. Touches and clicks no control took reach the scene's unhandled-input handlers.
 // Keys and text go to the focused control; unused navigation actions move the focus to the
 // nearest focusable control in that direction.
 //
@@ -114,8 +115,6 @@ class UiService : public TreeService, public Object {
   Handle<Control> _hovered;
   Handle<Control> _mouse_capture;
   MouseButton _capture_button = MouseButton::LEFT;
-  // The control that took (or stopped) the last delivered event.
-  Handle<Control> _last_taker;
   std::vector<Handle<Control>> _touch_capture;  // by finger index
   std::vector<LayerCanvas> _canvases;
   std::unique_ptr<CanvasDrawer> _drawer;
