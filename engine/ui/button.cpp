@@ -126,12 +126,16 @@ bool Button::_gui_input(const InputEvent& ev) {
   if (s && s->event_is_action_pressed(ev, UiService::Action::ACCEPT)) {
     if (ev.echo) return true;
     _held = _held_by_key = true;
+    _key_press = ev;
     button_down.emit();
     if (self.get() && action_mode == ActionMode::PRESS) _activate();
     return true;
   }
-  const bool accept_release = (ev.kind == InputEvent::Kind::KEY || ev.kind == InputEvent::Kind::PAD_BUTTON) &&
-                              !ev.pressed && _held_by_key;
+  // Only the release of the key or pad button that pressed it.
+  const bool accept_release = _held_by_key && !ev.pressed && ev.kind == _key_press.kind &&
+                              ((ev.kind == InputEvent::Kind::KEY && ev.key == _key_press.key) ||
+                               (ev.kind == InputEvent::Kind::PAD_BUTTON && ev.pad_button == _key_press.pad_button &&
+                                ev.device == _key_press.device));
   if (accept_release) {
     _held = _held_by_key = false;
     button_up.emit();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/signal.h"
+#include "engine/input/input_event.h"
 #include "engine/text/text_style.h"
 #include "engine/ui/control.h"
 
@@ -71,6 +72,7 @@ class Button : public Control {
   bool _held = false;
   bool _held_by_key = false;
   bool _pointer_inside = false;
+  InputEvent _key_press;  // the accept press that holds it down
 };
 
 }  // namespace eng

@@ -404,8 +404,9 @@ void UiService::on_tick_input(SceneTree& tree, double /*dt*/) { _connect_service
 
 void UiService::on_frame(SceneTree& tree, double /*dt*/) {
   _connect_services(tree);
-  // Without a renderer to draw over, the layout still follows the frames.
-  if (!_renderer) update_layout();
+  // Viewports shown by controls take their screen rectangles before the renderer draws them
+  // (when this service runs first), and without a renderer the layout still follows frames.
+  update_layout();
 }
 
 void UiService::on_tree_shutdown(SceneTree& /*tree*/) {

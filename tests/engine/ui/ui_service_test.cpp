@@ -196,9 +196,14 @@ TEST_F(UiServiceTest, FocusMovesGeometricallyThroughAGridWithKeysAndPad) {
   int pressed = 0;
   b[2]->pressed.connect([&] { ++pressed; });
   key(eng::Key::RETURN);
+  feed(InputEvent::make_key(eng::Key::SPACE, true));
+  feed(InputEvent::make_key(eng::Key::LSHIFT, false));  // another key's release presses nothing
+  EXPECT_EQ(pressed, 1);
+  feed(InputEvent::make_key(eng::Key::SPACE, false));
+  EXPECT_EQ(pressed, 2);
   feed(InputEvent::make_pad_button(0, eng::PadButton::A, true));
   feed(InputEvent::make_pad_button(0, eng::PadButton::A, false));
-  EXPECT_EQ(pressed, 2);
+  EXPECT_EQ(pressed, 3);
   // Hiding the focused control drops the focus.
   b[2]->hide();
   EXPECT_EQ(ui->focus_owner(), nullptr);
