@@ -58,7 +58,7 @@ class UiService : public TreeService, public Object {
   // Whether ev is a press of the action (echoes allowed for navigation).
   bool event_is_action_pressed(const InputEvent& ev, Action action) const;
 
-  // Layers of the tree, lowest first (equal orders in tree order).
+  // Layers of the tree, lowest first (equal orders in the order they entered the tree).
   std::vector<UiLayer*> layers() const;
   void update_layout();
   // The topmost control hit at a screen point, or nullptr.
