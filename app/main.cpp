@@ -21,6 +21,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
+#include "engine/ui/ui_service.h"
 #include "main_scene.h"
 
 namespace {
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
       }
       tree.add_service(std::move(fonts));
     }
+    // The interface hears input before the scene and draws over the 3D view.
+    tree.add_service(std::make_unique<eng::UiService>(tree));
 
     eng::AudioServer::Options audio;
     if (headless) audio.output = eng::AudioServer::Output::NONE;
