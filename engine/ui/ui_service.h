@@ -25,6 +25,7 @@
 #include "engine/scene/tree_service.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_drawer.h"
+#include "engine/ui/control.h"
 
 namespace eng {
 
