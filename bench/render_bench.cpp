@@ -4,6 +4,8 @@
 // bloom. Reported per frame: milliseconds (the GPU waited for) and draw calls.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -31,6 +33,9 @@ const Vector3 kCenter(0, 0, -62);
 // Bottom radius and height of the mountain's nine tiers.
 constexpr float kTierRadius[9] = {52, 46, 40, 34, 28, 22, 16, 11, 7};
 constexpr float kTierHeight[9] = {12, 14, 16, 18, 20, 22, 24, 22, 14};
+// Beyond this a 3 cm outline is under half a pixel at 1280x720 and 70 degrees (a 6 cm one
+// at twice the distance): outlines stop there.
+constexpr float kHoldOutlineDistance = 30.0f;
 
 struct World {
   std::unique_ptr<GlContext> context;
@@ -71,7 +76,10 @@ struct World {
     std::vector<std::shared_ptr<Material>> mats;
     for (int i = 0; i < 36; ++i) {
       auto m = StandardMaterials::lit(Color(rng.randf_range(0.2f, 1), rng.randf_range(0.2f, 1), rng.randf_range(0.2f, 1)));
-      if (i % 3 != 2) m->next_pass = StandardMaterials::outline(Color(0.08f, 0.06f, 0.05f), 0.03f);
+      if (i % 3 != 2) {
+        m->next_pass = StandardMaterials::outline(Color(0.08f, 0.06f, 0.05f), 0.03f);
+        m->next_pass->max_distance = kHoldOutlineDistance;
+      }
       mats.push_back(m);
     }
     const std::shared_ptr<Mesh> shapes[6] = {
@@ -91,6 +99,7 @@ struct World {
       auto tier = PrimitiveMesh::cylinder(kTierRadius[t], top, kTierHeight[t], 12 - t / 2)->flat_shaded();
       auto rock = StandardMaterials::lit(Color(0.72f - 0.02f * t, 0.55f, 0.42f + 0.04f * t));
       rock->next_pass = StandardMaterials::outline(Color(0.1f, 0.08f, 0.06f), 0.06f);
+      rock->next_pass->max_distance = 2.0f * kHoldOutlineDistance;
       add(tier, rock, Transform3D(kCenter + Vector3(0, base + kTierHeight[t] * 0.5f, 0)));
       base += kTierHeight[t];
     }
@@ -152,13 +161,25 @@ void run(benchmark::State& state, bool batching, bool shadows) {
   w.tree.frame(1.0 / 60.0);  // uploads and batch builds
   w.renderer->backend().finish();
   double calls = 0, frames = 0;
+  // The machine is shared: the process's CPU time over all threads (the GL driver's raster
+  // threads included) says what a frame costs better than the wall clock when it is busy.
+  auto process_cpu = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
+  const double cpu_start = process_cpu();
   for (auto _ : state) {
     w.tree.frame(1.0 / 60.0);
     w.renderer->backend().finish();
     calls += w.renderer->stats().draw_calls;
     frames += 1;
   }
-  state.counters["draw_calls"] = calls / std::max(frames, 1.0);
+  frames = std::max(frames, 1.0);
+  state.counters["all_threads_ms"] = (process_cpu() - cpu_start) * 1000.0 / frames;
+  state.counters["draw_calls"] = calls / frames;
+  state.counters["elements"] = double(w.renderer->stats().elements);
+  state.counters["shadow_elements"] = double(w.renderer->stats().shadow_elements);
   state.counters["meshes"] = w.meshes;
   double verts = 0;
   for (const auto& item : w.renderer->last_frame().items)

@@ -44,6 +44,7 @@ std::shared_ptr<Material> Material::duplicate() const {
   copy->cull = cull;
   copy->blend = blend;
   copy->next_pass = next_pass;
+  copy->max_distance = max_distance;
   copy->_unique = true;
   return copy;
 }

@@ -46,6 +46,9 @@ class Material {
   Blend blend = Blend::OPAQUE;
   // Drawn after this pass over the same geometry.
   std::shared_ptr<Material> next_pass;
+  // Above 0: this pass is drawn only for items whose bounds come within this many metres of
+  // the camera (an outline that would be thinner than a pixel further away).
+  float max_distance = 0.0f;
 
   void set_double_sided(bool on) { cull = on ? Cull::DISABLED : Cull::BACK; }
   bool is_double_sided() const { return cull == Cull::DISABLED; }

@@ -92,12 +92,16 @@ struct RenderFrame {
   std::vector<OmniLight> omni_lights;
   std::vector<Item> items;
   std::vector<Pass> passes;
+  // How many passes draw before the sky: the leading opaque ones that write depth, so that
+  // the sky fills only what they left of the background. The rest draw over the sky.
+  std::uint32_t sky_after = 0;
 
   void clear() {
     directional_lights.clear();
     omni_lights.clear();
     items.clear();
     passes.clear();
+    sky_after = 0;
     has_camera = false;
   }
 };

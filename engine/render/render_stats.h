@@ -17,6 +17,8 @@ struct RenderStats {
   int viewports = 0;      // viewports drawn this frame (their draw calls are in draw_calls)
   int static_batches = 0; // merged static buffers in the world (shadow casters' included)
   int static_members = 0; // static mesh instances merged into them
+  std::int64_t elements = 0;         // indices (or vertices) drawn for the camera, instances included
+  std::int64_t shadow_elements = 0;  // the same drawn into shadow maps
 };
 
 }  // namespace eng

@@ -42,7 +42,7 @@ struct Frustum {
 }  // namespace
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings)
-    : _backend(std::move(backend)), _settings(settings), _batcher(settings.static_cell_size) {
+    : _backend(std::move(backend)), _settings(settings), _batcher(settings.static_cell_size, settings.static_merge_colors, settings.static_shadow_cell_size) {
   _frame.width = std::max(settings.width, 1);
   _frame.height = std::max(settings.height, 1);
 }
@@ -149,6 +149,8 @@ void Renderer::render(SceneTree& tree, double dt) {
   _stats.passes = int(_frame.passes.size());
   _stats.shadow_casters = 0;
   _stats.draw_calls = 0;
+  _stats.elements = 0;
+  _stats.shadow_elements = 0;
   _stats.uploads = 0;
   _stats.viewports = 0;
   _stats.static_batches = _batcher.batch_count();
@@ -244,34 +246,54 @@ void Renderer::_cull_and_light(RenderFrame& frame) {
 }
 
 void Renderer::_order_passes(RenderFrame& frame) {
-  std::vector<RenderFrame::Pass> opaque, transparent;
+  struct Sorted {
+    RenderFrame::Pass pass;
+    int depth;  // 0: the item's first pass, 1 its next pass, ...
+  };
+  std::vector<Sorted> opaque;
+  std::vector<RenderFrame::Pass> transparent;
+  const Vector3 eye = frame.camera.position;
   for (std::uint32_t i = 0; i < frame.items.size(); ++i) {
     const auto& item = frame.items[i];
     if (!item.in_view || item.shadow_only) continue;
+    const Vector3 lo = item.world_aabb.position, hi = item.world_aabb.end();
+    const float distance = glm::length(glm::clamp(eye, lo, hi) - eye);
     int depth = 0;
     for (const Material* m = item.material; m && depth < 8; m = m->next_pass.get(), ++depth) {
-      if (!m->shader()) continue;
-      (m->is_transparent() ? transparent : opaque).push_back({i, m});
+      if (!m->shader() || (m->max_distance > 0.0f && distance > m->max_distance)) continue;
+      if (m->is_transparent()) transparent.push_back({i, m});
+      else opaque.push_back({{i, m}, depth});
     }
   }
-  // Opaque: by priority, then grouped by shader and material to save state changes; the pass
-  // order of one item is kept (a next pass after its base).
-  std::stable_sort(opaque.begin(), opaque.end(), [](const RenderFrame::Pass& a, const RenderFrame::Pass& b) {
-    if (a.material->render_priority != b.material->render_priority)
-      return a.material->render_priority < b.material->render_priority;
-    if (a.material->shader()->id() != b.material->shader()->id())
-      return a.material->shader()->id() < b.material->shader()->id();
-    return a.material < b.material;
+  // Opaque: by priority; every first pass before the next passes (an outline after its base);
+  // grouped by shader to save program changes, then near to far so that the depth test
+  // spares the shading of what is hidden.
+  const auto& items = frame.items;
+  std::stable_sort(opaque.begin(), opaque.end(), [&items](const Sorted& a, const Sorted& b) {
+    const Material& ma = *a.pass.material;
+    const Material& mb = *b.pass.material;
+    if (ma.render_priority != mb.render_priority) return ma.render_priority < mb.render_priority;
+    if (a.depth != b.depth) return a.depth < b.depth;
+    if (ma.shader()->id() != mb.shader()->id()) return ma.shader()->id() < mb.shader()->id();
+    const float da = items[a.pass.item].view_depth, db = items[b.pass.item].view_depth;
+    if (da != db) return da < db;
+    return a.pass.material < b.pass.material;
   });
   // Transparent: by priority, then far to near.
-  const auto& items = frame.items;
   std::stable_sort(transparent.begin(), transparent.end(),
                    [&items](const RenderFrame::Pass& a, const RenderFrame::Pass& b) {
                      if (a.material->render_priority != b.material->render_priority)
                        return a.material->render_priority < b.material->render_priority;
                      return items[a.item].view_depth > items[b.item].view_depth;
                    });
-  frame.passes = std::move(opaque);
+  frame.passes.clear();
+  frame.passes.reserve(opaque.size() + transparent.size());
+  frame.sky_after = 0;
+  for (const Sorted& s : opaque) {
+    const Material& m = *s.pass.material;
+    if (frame.sky_after == frame.passes.size() && m.depth_test && m.depth_write) ++frame.sky_after;
+    frame.passes.push_back(s.pass);
+  }
   frame.passes.insert(frame.passes.end(), transparent.begin(), transparent.end());
 }
 

@@ -44,6 +44,12 @@ class Renderer : public TreeService {
     bool static_batching = true;
     // Edge of the batching grid's cells, metres.
     float static_cell_size = 32.0f;
+    // Edge of the cells of the batched shadow casters, metres: finer, so each shadow split
+    // draws little beyond what reaches it.
+    float static_shadow_cell_size = 16.0f;
+    // Batch materials that differ only in albedo together, the albedo baked into vertex
+    // colours (see StaticBatcher).
+    bool static_merge_colors = true;
   };
 
   explicit Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings);

@@ -47,12 +47,19 @@ class Shader {
   // Unique for the run: backends key their compiled programs by it.
   std::uint64_t id() const { return _id; }
 
+  // Set when the fragment stage only ever uses its "albedo" colour multiplied into v_color:
+  // static batches may then bake each member's albedo into its vertex colours and merge
+  // materials that differ in nothing else.
+  void set_albedo_tints_vertex_color(bool on) { _albedo_tints = on; }
+  bool albedo_tints_vertex_color() const { return _albedo_tints; }
+
  private:
   Shader() = default;
   std::string _name;
   std::string _vertex;
   std::string _fragment;
   std::uint64_t _id = 0;
+  bool _albedo_tints = false;
 };
 
 }  // namespace eng

@@ -55,22 +55,24 @@ uniform vec4 outline_color;
 void main() { frag_color = vec4(tez_fog(outline_color.rgb), outline_color.a); }
 )";
 
-std::shared_ptr<Shader> build(const char* name, const char* text) {
-  return Shader::from_source(name, text);  // the embedded texts all have a fragment part
+std::shared_ptr<Shader> build(const char* name, const char* text, bool albedo_tints = false) {
+  std::shared_ptr<Shader> s = Shader::from_source(name, text);  // the embedded texts all have a fragment part
+  s->set_albedo_tints_vertex_color(albedo_tints);
+  return s;
 }
 
 }  // namespace
 
 const std::shared_ptr<Shader>& StandardMaterials::lit_shader() {
-  static const std::shared_ptr<Shader> s = build("engine/lit", LIT);
+  static const std::shared_ptr<Shader> s = build("engine/lit", LIT, true);
   return s;
 }
 const std::shared_ptr<Shader>& StandardMaterials::unshaded_shader() {
-  static const std::shared_ptr<Shader> s = build("engine/unshaded", UNSHADED);
+  static const std::shared_ptr<Shader> s = build("engine/unshaded", UNSHADED, true);
   return s;
 }
 const std::shared_ptr<Shader>& StandardMaterials::glow_shader() {
-  static const std::shared_ptr<Shader> s = build("engine/glow", GLOW);
+  static const std::shared_ptr<Shader> s = build("engine/glow", GLOW, true);
   return s;
 }
 const std::shared_ptr<Shader>& StandardMaterials::water_shader() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <variant>
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -24,9 +26,77 @@ Color bake(const Color& vertex, const Color& instance) {
           to_srgb(to_linear(vertex.b) * to_linear(instance.b)), vertex.a * instance.a};
 }
 
+constexpr int MAX_PASSES = 8;
+
+// Changes when the material, any of its next passes or which objects they are changes.
+std::uint64_t chain_version(const Material& first) {
+  std::uint64_t h = 1469598103934665603ull;
+  int depth = 0;
+  for (const Material* m = &first; m && depth < MAX_PASSES; m = m->next_pass.get(), ++depth) {
+    h = (h ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(m))) * 1099511628211ull;
+    h = (h ^ m->version()) * 1099511628211ull;
+  }
+  return h;
+}
+
+const Color* albedo_of(const Material& m) {
+  const ShaderParam* p = m.param("albedo");
+  return p ? std::get_if<Color>(p) : nullptr;
+}
+
+// Whether a and b draw alike: same shader, state, uniform values and next passes; with
+// ignore_albedo the albedo's colour may differ (its alpha may not).
+bool same_look(const Material& a, const Material& b, bool ignore_albedo, int depth = 0) {
+  if (&a == &b) return true;
+  if (depth >= MAX_PASSES || a.shader() != b.shader() || a.render_priority != b.render_priority ||
+      a.depth_test != b.depth_test || a.depth_write != b.depth_write || a.cull != b.cull || a.blend != b.blend || a.max_distance != b.max_distance ||
+      a.params().size() != b.params().size())
+    return false;
+  for (const auto& [name, value] : a.params()) {
+    const ShaderParam* other = b.param(name);
+    if (!other) return false;
+    if (ignore_albedo && name == "albedo") {
+      const Color* ca = std::get_if<Color>(&value);
+      const Color* cb = std::get_if<Color>(other);
+      if (!ca || !cb || ca->a != cb->a) return false;
+    } else if (!(*other == value)) {
+      return false;
+    }
+  }
+  if (!a.next_pass || !b.next_pass) return !a.next_pass && !b.next_pass;
+  return same_look(*a.next_pass, *b.next_pass, false, depth + 1);
+}
+
+// A copy of the material and its next passes that later changes to the original do not reach.
+std::shared_ptr<Material> frozen(const Material& m, int depth = 0) {
+  std::shared_ptr<Material> copy = m.duplicate();
+  copy->set_unique(false);
+  if (m.next_pass && depth + 1 < MAX_PASSES) copy->next_pass = frozen(*m.next_pass, depth + 1);
+  return copy;
+}
+
+// Exact position bits: welding joins only corners that are the same point.
+struct PositionKey {
+  std::uint32_t x, y, z;
+  bool operator==(const PositionKey&) const = default;
+};
+struct PositionHash {
+  std::size_t operator()(const PositionKey& k) const {
+    return std::size_t((k.x * 73856093u) ^ (k.y * 19349663u) ^ (k.z * 83492791u));
+  }
+};
+PositionKey key_of(const Vector3& p) {
+  PositionKey k;
+  std::memcpy(&k.x, &p.x, 4);
+  std::memcpy(&k.y, &p.y, 4);
+  std::memcpy(&k.z, &p.z, 4);
+  return k;
+}
+
 }  // namespace
 
-StaticBatcher::StaticBatcher(float cell_size) : _cell(std::max(cell_size, 1.0f)) {}
+StaticBatcher::StaticBatcher(float cell_size, bool merge_colors, float shadow_cell_size)
+    : _cell(std::max(cell_size, 1.0f)), _shadow_cell(std::max(shadow_cell_size, 1.0f)), _merge_colors(merge_colors) {}
 
 void StaticBatcher::set_cell_size(float metres) {
   metres = std::max(metres, 1.0f);
@@ -35,9 +105,41 @@ void StaticBatcher::set_cell_size(float metres) {
   clear();
 }
 
+void StaticBatcher::set_shadow_cell_size(float metres) {
+  metres = std::max(metres, 1.0f);
+  if (metres == _shadow_cell) return;
+  _shadow_cell = metres;
+  clear();
+}
+
+void StaticBatcher::set_merge_colors(bool on) {
+  if (on == _merge_colors) return;
+  _merge_colors = on;
+  clear();
+}
+
 void StaticBatcher::clear() {
   _members.clear();
   _batches.clear();
+  _looks.clear();
+}
+
+StaticBatcher::Cell StaticBatcher::_cell_of(const Vector3& p, float size) const {
+  const Vector3 c = p / size;
+  return {int(std::floor(c.x)), int(std::floor(c.y)), int(std::floor(c.z))};
+}
+
+std::shared_ptr<Material> StaticBatcher::_batch_material(const std::shared_ptr<Material>& material, Color& tint) {
+  tint = Color(1, 1, 1, 1);
+  if (!_merge_colors) return material;
+  const Color* albedo = material->shader()->albedo_tints_vertex_color() ? albedo_of(*material) : nullptr;
+  if (albedo) tint = Color(albedo->r, albedo->g, albedo->b, 1.0f);
+  for (const std::shared_ptr<Material>& look : _looks)
+    if (same_look(*look, *material, albedo != nullptr)) return look;
+  std::shared_ptr<Material> look = frozen(*material);
+  if (albedo) look->set_param("albedo", Color(1, 1, 1, albedo->a));
+  _looks.push_back(look);
+  return look;
 }
 
 void StaticBatcher::begin() { ++_frame; }
@@ -51,8 +153,10 @@ bool StaticBatcher::add(const MeshInstance3D& mi) {
 
   auto [it, inserted] = _members.try_emplace(mi.object_id());
   Member& m = it->second;
+  const std::uint64_t source_version = chain_version(*material);
   const bool same = !inserted && m.global_version == mi.global_version() && m.mesh == mesh &&
-                    m.mesh_version == mesh->version() && m.key.material == material.get() &&
+                    m.mesh_version == mesh->version() && m.source == material.get() &&
+                    m.source_version == source_version &&
                     m.color == mi.instance_color() && m.shadow == mi.cast_shadow();
   m.seen = _frame;
   if (same) return true;
@@ -63,10 +167,14 @@ bool StaticBatcher::add(const MeshInstance3D& mi) {
   m.mesh_version = mesh->version();
   m.color = mi.instance_color();
   m.shadow = mi.cast_shadow();
-  const Vector3 c = mesh->aabb().transformed(mi.global_transform()).center() / _cell;
-  m.key.material = material.get();
-  m.key.cell = {int(std::floor(c.x)), int(std::floor(c.y)), int(std::floor(c.z))};
-  _join(it->first, m, material);
+  m.source = material.get();
+  m.source_version = source_version;
+  const std::shared_ptr<Material> look = _batch_material(material, m.tint);
+  const Vector3 c = mesh->aabb().transformed(mi.global_transform()).center();
+  m.key.material = look.get();
+  m.key.cell = _cell_of(c, _cell);
+  m.shadow_cell = _cell_of(c, _shadow_cell);
+  _join(it->first, m, look);
   return true;
 }
 
@@ -76,7 +184,7 @@ void StaticBatcher::_join(ObjectId id, Member& m, const std::shared_ptr<Material
   b.members.insert(id);
   b.dirty = true;
   if (m.shadow) {
-    Batch& s = _batches[Key{nullptr, m.key.cell}];
+    Batch& s = _batches[Key{nullptr, m.shadow_cell}];
     s.members.insert(id);
     s.dirty = true;
   }
@@ -90,11 +198,13 @@ void StaticBatcher::_leave(ObjectId id, const Member& m) {
     it->second.dirty = true;
   };
   drop(m.key);
-  if (m.shadow) drop(Key{nullptr, m.key.cell});
+  if (m.shadow) drop(Key{nullptr, m.shadow_cell});
 }
 
 void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
   MeshArrays merged;
+  std::unordered_map<PositionKey, std::uint32_t, PositionHash> welded;
+  std::vector<std::uint32_t> remap;
   for (ObjectId id : batch.members) {
     auto it = _members.find(id);
     if (it == _members.end()) continue;
@@ -103,20 +213,31 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
     const MeshArrays& a = it->second.mesh->arrays();
     const std::size_t base = merged.positions.size();
     if (shadow) {
-      // Positions are all a shadow map needs.
+      // Positions are all a shadow map needs: each corner once, however many faces share it.
       const Transform3D& t = node->global_transform();
-      for (const Vector3& p : a.positions) merged.positions.push_back(t.xform(p));
+      welded.clear();
+      remap.resize(a.positions.size());
+      for (std::size_t i = 0; i < a.positions.size(); ++i) {
+        auto [w, fresh] = welded.try_emplace(key_of(a.positions[i]), std::uint32_t(merged.positions.size()));
+        if (fresh) merged.positions.push_back(t.xform(a.positions[i]));
+        remap[i] = w->second;
+      }
       if (a.indices.empty())
-        for (std::uint32_t i = 0; i < a.positions.size(); ++i) merged.indices.push_back(std::uint32_t(base) + i);
+        for (std::uint32_t i = 0; i < a.positions.size(); ++i) merged.indices.push_back(remap[i]);
       else
-        for (std::uint32_t i : a.indices) merged.indices.push_back(std::uint32_t(base) + i);
+        for (std::uint32_t i : a.indices) merged.indices.push_back(remap[i]);
       continue;
     }
     merged.append(a, node->global_transform());
     const Color& ic = it->second.color;
-    if (ic != Color(1, 1, 1, 1)) {
-      merged.colors.resize(merged.positions.size(), Color(1, 1, 1, 1));
-      for (std::size_t i = base; i < merged.positions.size(); ++i) merged.colors[i] = bake(merged.colors[i], ic);
+    const Color& tint = it->second.tint;
+    const Color white(1, 1, 1, 1);
+    if (ic != white || tint != white) {
+      merged.colors.resize(merged.positions.size(), white);
+      for (std::size_t i = base; i < merged.positions.size(); ++i) {
+        if (ic != white) merged.colors[i] = bake(merged.colors[i], ic);
+        if (tint != white) merged.colors[i] = bake(merged.colors[i], tint);
+      }
     }
   }
   if (shadow) {

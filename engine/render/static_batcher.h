@@ -1,7 +1,10 @@
 // Static batching: mesh instances marked static are merged, by material and by cell of a
 // coarse grid over the world, into one buffer per (material, cell), so the draw count follows
 // the materials in view, not the number of world pieces; a second set of merged buffers per
-// cell carries all their shadow casters at once. The renderer hands it the static instances
+// cell of a finer grid carries all their shadow casters at once (positions only, shared
+// corners welded). With colour merging on, materials that look the same but for their
+// albedo (on shaders whose albedo only tints the vertex colour) share one batch, each
+// member's albedo baked into its vertex colours. The renderer hands it the static instances
 // it meets while gathering; a batch is rebuilt when one of its members moves, changes mesh,
 // material or colour, is hidden or freed. Cells keep frustum culling working.
 #pragma once
@@ -11,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/object.h"
@@ -24,11 +28,17 @@ class MeshInstance3D;
 
 class StaticBatcher {
  public:
-  explicit StaticBatcher(float cell_size = 64.0f);
+  explicit StaticBatcher(float cell_size = 64.0f, bool merge_colors = true, float shadow_cell_size = 16.0f);
 
   // Edge of the grid cells in metres; changing it rebuilds everything.
   void set_cell_size(float metres);
   float cell_size() const { return _cell; }
+  // Edge of the shadow casters' grid cells in metres; changing it rebuilds everything.
+  void set_shadow_cell_size(float metres);
+  float shadow_cell_size() const { return _shadow_cell; }
+  // Off: only instances sharing one material object merge. Changing it rebuilds everything.
+  void set_merge_colors(bool on);
+  bool merge_colors() const { return _merge_colors; }
 
   // Starts a frame's gathering.
   void begin();
@@ -65,7 +75,11 @@ class StaticBatcher {
   };
   struct Member {
     Handle<MeshInstance3D> node;
-    Key key;
+    Key key;  // key.material: the batch's material
+    Cell shadow_cell;
+    const Material* source = nullptr;  // the instance's own material
+    std::uint64_t source_version = 0;  // of it and its next passes
+    Color tint{1, 1, 1, 1};            // albedo baked into the vertex colours
     bool shadow = false;
     std::uint64_t global_version = 0;
     std::shared_ptr<Mesh> mesh;
@@ -74,15 +88,22 @@ class StaticBatcher {
     std::uint64_t seen = 0;
   };
 
+  // The material the batch of this one is drawn with (sets tint when its albedo is baked).
+  std::shared_ptr<Material> _batch_material(const std::shared_ptr<Material>& material, Color& tint);
+  Cell _cell_of(const Vector3& p, float size) const;
   void _join(ObjectId id, Member& m, const std::shared_ptr<Material>& material);
   void _leave(ObjectId id, const Member& m);
   void _rebuild(Batch& batch, bool shadow);
 
   float _cell;
+  float _shadow_cell;
+  bool _merge_colors;
   std::uint64_t _frame = 0;
   int _rebuilt = 0;
   std::unordered_map<ObjectId, Member> _members;
   std::map<Key, Batch> _batches;
+  // With colour merging: one frozen copy per look met so far (albedo white where baked).
+  std::vector<std::shared_ptr<Material>> _looks;
 };
 
 }  // namespace eng

@@ -230,6 +230,11 @@ void GlBackend::_draw_item(const RenderFrame::Item& item, RenderStats& stats) {
   gpu->draw(*mesh);
 }
 
+std::int64_t GlBackend::_element_count(const RenderFrame::Item& item) {
+  const std::int64_t n = std::int64_t(item.mesh->element_count());
+  return item.multimesh ? n * item.multimesh->drawn_instance_count() : n;
+}
+
 void GlBackend::_apply_state(const Material& m) {
   if (m.depth_test) glEnable(GL_DEPTH_TEST);
   else glDisable(GL_DEPTH_TEST);
@@ -292,15 +297,10 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
     for (const auto& item : frame.items) {
       if (!item.cast_shadow || item.material->is_transparent()) continue;
       if (item.mesh->arrays().primitive != MeshArrays::Primitive::TRIANGLES) continue;
-      // Casters inside the split's sphere swept back toward the light.
-      const Vector3 centre = item.world_aabb.center();
-      const float r = glm::length(item.world_aabb.size) * 0.5f;
-      const Vector3 rel = centre - _splits[c].center;
-      const float along = glm::dot(rel, dir);
-      const Vector3 across = rel - dir * along;
-      if (glm::length(across) > _splits[c].radius + r || along > _splits[c].radius + r) continue;
+      if (!GlShadowMaps::reaches(_splits[c], dir, item.world_aabb)) continue;
       for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
       _draw_item(item, stats);
+      stats.shadow_elements += _element_count(item);
       ++stats.shadow_casters;
       ++stats.draw_calls;
     }
@@ -309,7 +309,10 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
 }
 
 void GlBackend::_draw_sky(const RenderFrame& frame) {
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane, after the opaque passes that write depth: only where they left the
+  // background.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -321,12 +324,14 @@ void GlBackend::_draw_sky(const RenderFrame& frame) {
   _sky_program.set("u_fog_sky_affect", std::clamp(frame.environment.fog_sky_affect, 0.0f, 1.0f));
   glBindVertexArray(_empty_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthFunc(GL_LESS);
 }
 
-void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats) {
+void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::size_t begin, std::size_t end) {
   const GlProgram* current = nullptr;
   const Material* current_material = nullptr;
-  for (const RenderFrame::Pass& pass : frame.passes) {
+  for (std::size_t at = begin; at < end && at < frame.passes.size(); ++at) {
+    const RenderFrame::Pass& pass = frame.passes[at];
     const RenderFrame::Item& item = frame.items[pass.item];
     const Material& m = *pass.material;
     ProgramEntry* entry = _program_for(*m.shader(), stats);
@@ -366,6 +371,7 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats) {
       p->set_array("u_omni_range", range, item.omni_count);
     }
     _draw_item(item, stats);
+    stats.elements += _element_count(item);
     ++stats.draw_calls;
   }
 }
@@ -399,8 +405,10 @@ void GlBackend::draw(const RenderFrame& frame, RenderStats& stats) {
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (frame.has_camera) {
+    const std::size_t opaque = std::min<std::size_t>(frame.sky_after, frame.passes.size());
+    _draw_passes(frame, stats, 0, opaque);
     if (!frame.transparent_background) _draw_sky(frame);
-    _draw_passes(frame, stats);
+    _draw_passes(frame, stats, opaque, frame.passes.size());
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -59,9 +59,10 @@ class GlBackend : public RenderBackend {
   void _bind_mesh(const Mesh& mesh, RenderStats& stats);
   // Draws an item's geometry with the currently bound program (instanced for multimeshes).
   void _draw_item(const RenderFrame::Item& item, RenderStats& stats);
+  static std::int64_t _element_count(const RenderFrame::Item& item);
   void _draw_shadows(const RenderFrame& frame, RenderStats& stats);
   void _draw_sky(const RenderFrame& frame);
-  void _draw_passes(const RenderFrame& frame, RenderStats& stats);
+  void _draw_passes(const RenderFrame& frame, RenderStats& stats, std::size_t begin, std::size_t end);
   void _apply_state(const Material& m);
 
   std::shared_ptr<bool> _alive;

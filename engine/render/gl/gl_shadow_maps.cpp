@@ -49,6 +49,9 @@ int GlShadowMaps::fit(const RenderFrame::Camera& camera, const RenderFrame::Dire
   const Vector3 light_up = std::abs(dir.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
   const glm::mat4 rotation = glm::lookAt(Vector3(0.0f), dir, light_up);
 
+  const glm::mat4 t = glm::transpose(camera.projection * camera.view);
+  const glm::vec4 sides[4] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1]};
+
   float prev_start = 0.0f, prev_end = 0.0f;
   for (int c = 0; c < count; ++c) {
     const float end = max_distance * FRACTIONS[count - 1][c];
@@ -78,10 +81,35 @@ int GlShadowMaps::fit(const RenderFrame::Camera& camera, const RenderFrame::Dire
     out[c].texel_world = texel;
     out[c].center = center;
     out[c].radius = radius;
+    out[c].back = back;
+    // The slice: the view's four sides (from its matrices: roll and shift included), and
+    // its start and end depths.
+    for (int k = 0; k < 4; ++k) out[c].planes[k] = sides[k];
+    out[c].planes[4] = glm::vec4(fwd, -glm::dot(fwd, camera.position) - from);
+    out[c].planes[5] = glm::vec4(-fwd, glm::dot(fwd, camera.position) + end);
     prev_start = prev_end;
     prev_end = end;
   }
   return count;
+}
+
+bool GlShadowMaps::reaches(const Split& split, const Vector3& dir, const AABB& box) {
+  const Vector3 centre = box.center();
+  const float r = glm::length(box.size) * 0.5f;
+  const Vector3 rel = centre - split.center;
+  const float along = glm::dot(rel, dir);
+  const Vector3 across = rel - dir * along;
+  if (glm::length(across) > split.radius + r || along > split.radius + r) return false;
+  if (along < -(split.radius + split.back + r)) return false;  // beyond the map's depth range
+  const Vector3 lo = box.position, hi = box.end();
+  for (const glm::vec4& p : split.planes) {
+    const Vector3 n(p);
+    // Sweeping along the light brings the box further inside this plane: no verdict.
+    if (glm::dot(n, dir) > 0.0f) continue;
+    const Vector3 v(n.x >= 0 ? hi.x : lo.x, n.y >= 0 ? hi.y : lo.y, n.z >= 0 ? hi.z : lo.z);
+    if (glm::dot(n, v) + p.w < 0.0f) return false;
+  }
+  return true;
 }
 
 }  // namespace eng

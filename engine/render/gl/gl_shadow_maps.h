@@ -23,7 +23,13 @@ class GlShadowMaps {
     float texel_world = 0.0f;  // metres per shadow texel
     Vector3 center{0.0f};      // bounding sphere of the slice (for culling casters)
     float radius = 0.0f;
+    float back = 0.0f;         // how far toward the light from the sphere casters are drawn
+    glm::vec4 planes[6];       // the slice of the camera's view, normals inward
   };
+
+  // Whether a caster with these bounds can throw a shadow into the split: its box swept
+  // along the light's direction (dir, the way light travels) meets the slice.
+  static bool reaches(const Split& split, const Vector3& dir, const AABB& box);
 
   GlShadowMaps() = default;
   ~GlShadowMaps();

@@ -17,6 +17,8 @@ class StaticBatcherTest : public ::testing::Test {
   void SetUp() override {
     Renderer::Settings s;
     s.static_cell_size = 32.0f;
+    s.static_shadow_cell_size = 32.0f;
+    s.static_merge_colors = false;
     renderer = tree.add_service(Renderer::create_null(s));
     world = tree.root()->make_child<Node3D>("World");
     auto* cam = world->make_child<Camera3D>();
@@ -99,6 +101,63 @@ TEST_F(StaticBatcherTest, CellsKeepCullingAndSomeThingsAreNeverBatched) {
   tree.frame(0.016);
   EXPECT_EQ(batcher().member_count(), 0);
   EXPECT_EQ(renderer->stats().draw_calls, 23);
+}
+
+TEST(StaticBatcherMergeTest, MaterialsThatDifferOnlyInAlbedoShareABatch) {
+  SceneTree tree;
+  Renderer::Settings s;
+  s.static_cell_size = 32.0f;
+  s.static_shadow_cell_size = 32.0f;
+  Renderer* renderer = tree.add_service(Renderer::create_null(s));
+  auto* world = tree.root()->make_child<Node3D>("World");
+  auto* cam = world->make_child<Camera3D>();
+  cam->set_position({0, 5, 30});
+  cam->look_at({0, 0, 0});
+  cam->make_current();
+  auto box = PrimitiveMesh::box({1, 1, 1});
+  auto outlined = [](const Color& c, float width) {
+    auto m = StandardMaterials::lit(c);
+    m->next_pass = StandardMaterials::outline(Color(0, 0, 0), width);
+    return m;
+  };
+  // Two plain colours, two outlined colours with equal outlines, one outline of another
+  // width, an unshaded one and a half-transparent albedo alpha (opaque blend): five looks.
+  const std::shared_ptr<Material> mats[] = {StandardMaterials::lit(Color(1, 0, 0)),
+                                            StandardMaterials::lit(Color(0, 0, 1)),
+                                            outlined(Color(0, 1, 0), 0.03f),
+                                            outlined(Color(1, 1, 0), 0.03f),
+                                            outlined(Color(1, 1, 0), 0.05f),
+                                            StandardMaterials::unshaded(Color(1, 0, 0)),
+                                            StandardMaterials::lit(Color(1, 0, 0, 0.5f))};
+  mats[6]->blend = Material::Blend::OPAQUE;
+  std::vector<MeshInstance3D*> nodes;
+  for (int i = 0; i < 70; ++i) {
+    auto* mi = world->make_child<MeshInstance3D>(box, mats[i % 7]);
+    mi->set_position(Vector3(float(i % 10) + 1.0f, 1, float(i / 10) + 1.0f));
+    mi->set_static(true);
+    nodes.push_back(mi);
+  }
+  tree.frame(0.016);
+  const StaticBatcher& b = renderer->static_batcher();
+  EXPECT_EQ(b.batch_count(), 6) << "five looks and the shadow casters";
+  // Outlined looks draw two passes each.
+  EXPECT_EQ(renderer->stats().draw_calls, 5 + 2);
+  tree.frame(0.016);
+  EXPECT_EQ(b.rebuilt_last_frame(), 0);
+  // A new albedo on a shared material is baked again: its look's batch is rebuilt.
+  mats[1]->set_param("albedo", Color(0, 1, 1));
+  tree.frame(0.016);
+  EXPECT_EQ(b.rebuilt_last_frame(), 2) << "its batch and the shadow casters";
+  EXPECT_EQ(b.batch_count(), 6);
+  // Another outline width on a shared next pass splits the look off.
+  mats[3]->next_pass = StandardMaterials::outline(Color(0, 0, 0), 0.05f);
+  tree.frame(0.016);
+  EXPECT_EQ(b.batch_count(), 6) << "joins the 5 cm outline's look";
+  EXPECT_EQ(renderer->stats().draw_calls, 5 + 2);
+  // Off: one batch per material object again.
+  renderer->set_static_batching(false);
+  tree.frame(0.016);
+  EXPECT_EQ(renderer->stats().draw_calls, 70 + 30);
 }
 
 class StaticBatcherGlTest : public GlTestScene {};
