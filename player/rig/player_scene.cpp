@@ -1,0 +1,41 @@
+#include "player/rig/player_scene.h"
+
+#include "engine/render/camera_3d.h"
+#include "player/climber.h"
+#include "player/rig/belay_rope.h"
+#include "player/rig/capsule_visual.h"
+#include "player/rig/climber_debug_draw.h"
+#include "player/rig/local_input_source.h"
+#include "player/rig/orbit_camera.h"
+#include "player/rig/spring_arm.h"
+
+namespace tez {
+
+std::unique_ptr<PlayerRoot> PlayerScene::instantiate(std::string name) {
+  auto root = std::make_unique<PlayerRoot>(std::move(name));
+  auto* climber = root->make_child<Climber>("Climber");
+  climber->make_child<CapsuleVisual>("Visual");
+  root->make_child<LocalInputSource>("InputSource");
+  auto* rig = root->make_child<OrbitCamera>("CameraRig");
+  auto* pitch = rig->make_child<eng::Node3D>("Pitch");
+  auto* arm = pitch->make_child<SpringArm>("SpringArm");
+  auto* camera = arm->make_child<eng::Camera3D>("Camera");
+  camera->near = 0.05f;
+  camera->far = 4000.0f;
+  auto* debug = root->make_child<ClimberDebugDraw>("DebugDraw");
+  debug->set_visible(false);
+  root->make_child<BelayRope>("BelayRope");
+  return root;
+}
+
+bool PlayerScene::has_expected_tree(const PlayerRoot& root) {
+  return dynamic_cast<Climber*>(root.get_node("Climber")) && root.get_node("Climber/Visual") &&
+         dynamic_cast<LocalInputSource*>(root.get_node("InputSource")) &&
+         dynamic_cast<OrbitCamera*>(root.get_node("CameraRig")) && root.get_node("CameraRig/Pitch") &&
+         dynamic_cast<SpringArm*>(root.get_node("CameraRig/Pitch/SpringArm")) &&
+         dynamic_cast<eng::Camera3D*>(root.get_node("CameraRig/Pitch/SpringArm/Camera")) &&
+         dynamic_cast<ClimberDebugDraw*>(root.get_node("DebugDraw")) &&
+         dynamic_cast<BelayRope*>(root.get_node("BelayRope"));
+}
+
+}  // namespace tez

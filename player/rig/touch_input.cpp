@@ -1,0 +1,7 @@
+#include "player/rig/touch_input.h"
+
+namespace tez {
+
+ClimbInputFrame TouchInput::process(ClimbInputFrame frame) { return frame; }
+
+}  // namespace tez

@@ -1,0 +1,69 @@
+// The player scene's tree and the rig's wiring: names and classes, the climber's tether, the
+// camera's target, frames pushed every tick only while local input is on, the debug overlay
+// on F3, and a second rig from the same factory.
+#include "player/rig/player_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/player/rig/rig_fixture.h"
+
+namespace tez::test {
+namespace {
+
+using eng::Key;
+using eng::Vector3;
+
+using PlayerSceneTest = RigFixture;
+
+TEST_F(PlayerSceneTest, TheRigHasItsNamedTreeAndWiresItsPartsOnceReady) {
+  spawn();
+  EXPECT_TRUE(PlayerScene::has_expected_tree(*root));
+  EXPECT_EQ(root->name(), "Player");
+  EXPECT_EQ(climber->tether.get(), rope);
+  EXPECT_EQ(rope->climber.get(), climber);
+  EXPECT_EQ(rig->target.get(), climber);
+  EXPECT_EQ(source->camera_rig.get(), rig);
+  EXPECT_EQ(source->touch->climber.get(), climber);
+  EXPECT_EQ(source->touch->camera_rig.get(), rig);
+  EXPECT_EQ(root->debug_draw->climber.get(), climber);
+  EXPECT_FALSE(root->debug_draw->is_visible()) << "the overlay starts hidden";
+  EXPECT_EQ(scene.tree.first_node_in_group(LocalInputSource::GROUP), source);
+  // The collision capsule is the climber's own child.
+  EXPECT_NE(climber->find_child("CollisionShape"), nullptr);
+  // Co-op instances the same scene again.
+  auto* second = scene.root()->add_child(PlayerScene::instantiate("Player2"));
+  EXPECT_TRUE(PlayerScene::has_expected_tree(*second));
+  EXPECT_EQ(second->climber->tether.get(), second->belay_rope.get());
+  EXPECT_NE(second->climber.get(), climber);
+}
+
+TEST_F(PlayerSceneTest, FramesArePushedEveryTickOnlyWhileLocalInputIsOn) {
+  spawn();
+  key(Key::W, true);
+  scene.ticks(1);
+  const std::uint64_t first = climber->last_input.serial();
+  EXPECT_NEAR(climber->last_input.move.y, 1.0f, 1e-5f);
+  scene.ticks(1);
+  EXPECT_NE(climber->last_input.serial(), first) << "a new frame each tick";
+  root->use_local_input = false;
+  EXPECT_FALSE(root->takes_local_input());
+  const std::uint64_t kept = climber->last_input.serial();
+  key(Key::W, false);
+  scene.ticks(3);
+  EXPECT_EQ(climber->last_input.serial(), kept);
+}
+
+TEST_F(PlayerSceneTest, F3FlipsTheDebugOverlayAndKeyRepeatsDoNot) {
+  spawn();
+  ClimberDebugDraw* dd = root->debug_draw.get();
+  key(Key::F3, true);
+  EXPECT_TRUE(dd->is_visible());
+  input->feed_event(eng::InputEvent::make_key(Key::F3, true, true));  // repeat
+  EXPECT_TRUE(dd->is_visible());
+  key(Key::F3, false);
+  key(Key::F3, true);
+  EXPECT_FALSE(dd->is_visible());
+}
+
+}  // namespace
+}  // namespace tez::test
