@@ -295,7 +295,7 @@ void ClimberVisual::_ready() {
   _build_body();
   _fx = make_child<ClimberFx>("Fx");
   SaveGame::ensure();
-  apply_outfit(c ? (c->outfit_override.empty() ? SaveGame::equipped : c->outfit_override) : SaveGame::equipped);
+  apply_outfit(c ? c->get_outfit() : SaveGame::equipped);
   add_to_group(SaveGame::LISTENERS);
   if (c) {
     auto j = std::make_unique<ClimberJuice>("Juice");
@@ -1110,7 +1110,7 @@ void ClimberVisual::on_save_changed(std::string_view what) {
   if (what != "equip" && what != "load" && what != "reset") return;
   SaveGame::ensure();
   const Climber* c = climber.get();
-  apply_outfit(c && !c->outfit_override.empty() ? c->outfit_override : SaveGame::equipped);
+  apply_outfit(c ? c->get_outfit() : SaveGame::equipped);
 }
 
 // --- event reactions ---------------------------------------------------------------------------

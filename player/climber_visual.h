@@ -29,6 +29,7 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/scene/node3d.h"
 #include "player/climber_config.h"
+#include "player/i_outfit_wearer.h"
 #include "player/verlet_chain.h"
 
 namespace tez {
@@ -38,7 +39,7 @@ class ClimberFx;
 class ClimberJuice;
 class HandGrip;
 
-class ClimberVisual : public eng::Node3D, public ISaveListener {
+class ClimberVisual : public eng::Node3D, public ISaveListener, public IOutfitWearer {
  public:
   // Length of one simulation sub-step of the limbs and accessories (s).
   static constexpr float SIM_STEP = 1.0f / 120.0f;
@@ -176,7 +177,7 @@ class ClimberVisual : public eng::Node3D, public ISaveListener {
   eng::Vector3 get_chalk_bag_world() const;
   // Dresses in the catalogue defaults overwritten by the given slots; rebuilds only the slots
   // whose item changed. Ignored before the body is built.
-  void apply_outfit(const eng::Dictionary& equipment);
+  void apply_outfit(const eng::Dictionary& equipment) override;
   // Recolours a worn team jacket in that team slot's colour; other jackets stay.
   void on_team_slot(int slot);
   // "equip", "load" and "reset" re-dress from the climber's outfit (or the saved one).

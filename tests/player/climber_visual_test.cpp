@@ -405,6 +405,11 @@ TEST_F(ClimberVisualTest, DressingRebuildsOnlyChangedSlots) {
   const Color team = OutfitKit::jacket_color("jacket_team", 2);
   for (int i = 0; i < 5; ++i)
     EXPECT_NEAR(visual->jacket_part(i)->material()->param_color("albedo").r, team.r, 1e-2f);
+
+  // The climber's own outfit reaches its visual.
+  climber->set_outfit_override(eng::Dictionary{{"hat", "hat_viking"}});
+  EXPECT_EQ(visual->outfit.get("hat")->string_ref(), "hat_viking");
+  EXPECT_NE(visual->hat_slot()->child(0), hat_part);
 }
 
 TEST_F(ClimberVisualTest, BurnShowsALabelInTheSceneEvenWhenHidden) {
