@@ -70,6 +70,19 @@ TEST_F(LocalInputSourceTest, WithThePointerReleasedGrabsAreOffWhileEveryOtherCon
   EXPECT_TRUE(next.pull);
 }
 
+TEST_F(LocalInputSourceTest, APressHeldFromCodeBetweenTicksIsOneWarpPressOnTheNextTick) {
+  spawn();
+  // The overlay's warp button holds the action for a few rendered frames that may hold no
+  // tick at all, then lets go: the next tick still sees one press, and only one.
+  input->action_press("team_warp");
+  scene.tree.frame(1.0 / 60.0);
+  input->action_release("team_warp");
+  scene.tree.frame(1.0 / 60.0);
+  int presses = 0;
+  for (int i = 0; i < 4; ++i) presses += tick().warp_pressed ? 1 : 0;
+  EXPECT_EQ(presses, 1);
+}
+
 TEST_F(LocalInputSourceTest, WAndDTogetherGiveLengthOneAndStickForwardWalksAwayFromTheCamera) {
   spawn();
   rig->yaw = 0.7f;
