@@ -30,6 +30,7 @@
 #include "engine/scene/node3d.h"
 #include "player/climber_config.h"
 #include "player/i_outfit_wearer.h"
+#include "player/rig/i_harness_source.h"
 #include "player/verlet_chain.h"
 
 namespace tez {
@@ -39,7 +40,8 @@ class ClimberFx;
 class ClimberJuice;
 class HandGrip;
 
-class ClimberVisual : public eng::Node3D, public ISaveListener, public IOutfitWearer {
+class ClimberVisual : public eng::Node3D, public ISaveListener, public IOutfitWearer,
+                      public IHarnessSource {
  public:
   // Length of one simulation sub-step of the limbs and accessories (s).
   static constexpr float SIM_STEP = 1.0f / 120.0f;
@@ -172,7 +174,7 @@ class ClimberVisual : public eng::Node3D, public ISaveListener, public IOutfitWe
   void play_gesture(const std::string& kind, const eng::Vector3& point);
   // The drawn tie-in loop in front of the belly (world); the climber's position 0.1 m down
   // before the body is built.
-  eng::Vector3 get_harness_world() const;
+  eng::Vector3 get_harness_world() const override;
   // The mouth of the chalk bag (world); the climber's position before the body is built.
   eng::Vector3 get_chalk_bag_world() const;
   // Dresses in the catalogue defaults overwritten by the given slots; rebuilds only the slots

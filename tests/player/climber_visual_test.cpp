@@ -16,6 +16,7 @@
 #include "player/climber_fx.h"
 #include "player/climber_juice.h"
 #include "player/outfit_kit.h"
+#include "player/rig/i_harness_source.h"
 #include "tests/player/climber_fixture.h"
 #include "tests/player/fake_belay_rope.h"
 #include "world/hold.h"
@@ -77,6 +78,13 @@ TEST_F(ClimberVisualTest, BuildsTheBodyUnderItsClimberAsTopLevel) {
   // Each hand owns its material.
   EXPECT_NE(visual->hand_material(0), visual->hand_material(1));
   EXPECT_TRUE(visual->hand_material(0)->is_unique());
+  // The belay rope finds the harness on the climber's "Visual": the drawn tie-in loop.
+  const auto* harness = dynamic_cast<const IHarnessSource*>(climber->find_child("Visual"));
+  ASSERT_NE(harness, nullptr);
+  scene.tree.frame(kFrame);
+  EXPECT_VEC_NEAR(harness->get_harness_world(),
+                  visual->spine()->global_transform().xform(Vector3(0.0f, -0.33f, -0.17f)), 1e-6f);
+  EXPECT_LT(harness->get_harness_world().y, climber->global_position().y + 0.2f - 0.3f);
 }
 
 TEST_F(ClimberVisualTest, SubStepsAreCountedInWholeUnits) {
