@@ -37,7 +37,7 @@ constexpr std::array<HoldColor, 5> HOLD_KINDS = {{
     {Hold::Kind::CRIMP, {0.3f, 0.65f, 0.95f, 1.0f}},
     {Hold::Kind::KNOB, {0.45f, 0.85f, 0.4f, 1.0f}},
     {Hold::Kind::LIP, {0.9f, 0.4f, 0.75f, 1.0f}},
-    {Hold::Kind::SLOPER, {0.95f, 0.5f, 0.3f, 1.0f}},
+    {Hold::Kind::SLOPER, {0.9f, 0.9f, 0.82f, 1.0f}},
 }};
 
 }  // namespace
