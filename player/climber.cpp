@@ -16,6 +16,7 @@
 #include "player/i_interactable.h"
 #include "player/i_outfit_wearer.h"
 #include "world/hold.h"
+#include "world/i_load_receiver.h"
 #include "world/env/env_zone.h"
 #include "world/mech/mech_body.h"
 
@@ -43,6 +44,19 @@ bool has_tag(const eng::Node& node, const std::string& key) {
   if (!node.has_meta(key)) return false;
   const eng::Variant& v = node.get_meta(key);
   return !(v.is_bool() && !v.as_bool()) && !v.is_nil();
+}
+
+eng::Vector3 horizontal(const eng::Vector3& v) { return eng::Vector3(v.x, 0.0f, v.z); }
+
+eng::Vector3 normalized_or(const eng::Vector3& v, const eng::Vector3& fallback) {
+  const float len2 = glm::dot(v, v);
+  return len2 > 1e-12f && std::isfinite(len2) ? v / std::sqrt(len2) : fallback;
+}
+
+// The frame's look direction made unit length; a zero (or broken) one means the facing.
+eng::Vector3 look_direction(const ClimbInputFrame& frame, const eng::Vector3& facing) {
+  const eng::Vector3 d = normalized_or(frame.look_dir, eng::Vector3(0.0f));
+  return glm::dot(d, d) < 0.5f ? facing : d;
 }
 
 float hand_wetness(const eng::Vector3& point) {
@@ -214,6 +228,7 @@ void Climber::_step(eng::PhysicsWorld& space, eng::BodyState& body, float dt) {
   v = _apply_locomotion(pos, v, frame, body.total_gravity, dt);
   v = _apply_env(v, dt);
   v = _apply_jump(pos, v, frame);
+  if (!self) return;
 
   pos = _solve_ropes(pos, v, frame, dt);
   v = _rope_velocity;
@@ -487,10 +502,7 @@ bool Climber::_is_grabbable(const eng::CollisionObject* body) const {
 }
 
 void Climber::_update_aim(eng::PhysicsWorld& space, const eng::Vector3& position, const ClimbInputFrame& frame) {
-  eng::Vector3 d = frame.look_dir;
-  const float len2 = glm::dot(d, d);
-  d = len2 > 1e-12f && std::isfinite(len2) ? d / std::sqrt(len2) : eng::Vector3(0.0f);
-  if (glm::dot(d, d) < 0.5f) d = get_facing_forward();
+  const eng::Vector3 d = look_direction(frame, get_facing_forward());
   eng::Vector3 o = frame.look_origin;
   if (is_zero(o)) o = position + UP * 0.5f - d * 3.0f;
 
@@ -626,10 +638,7 @@ void Climber::_refresh_puppet_hands(float dt) {
 
 void Climber::_do_emote(int kind, const ClimbInputFrame& frame, const eng::Vector3& position) {
   // The same ray as the aim's, so that an aim into the sky is no hit.
-  eng::Vector3 d = frame.look_dir;
-  const float len2 = glm::dot(d, d);
-  d = len2 > 1e-12f && std::isfinite(len2) ? d / std::sqrt(len2) : eng::Vector3(0.0f);
-  if (glm::dot(d, d) < 0.5f) d = get_facing_forward();
+  const eng::Vector3 d = look_direction(frame, get_facing_forward());
   eng::Vector3 o = frame.look_origin;
   if (is_zero(o)) o = position + UP * 0.5f - d * 3.0f;
 
@@ -820,21 +829,175 @@ void Climber::_update_facing(const ClimbInputFrame& frame, float dt) {
   facing_yaw += eng::angle_difference(facing_yaw, target) * (1.0f - std::exp(-config.turn_speed * dt));
 }
 
-eng::Vector3 Climber::_apply_locomotion(const eng::Vector3&, const eng::Vector3& velocity, const ClimbInputFrame&,
-                                        const eng::Vector3&, float) {
-  return velocity;
+// --- locomotion, jumps and arm ropes -----------------------------------------------------------
+
+eng::Vector3 Climber::_apply_locomotion(const eng::Vector3& position, const eng::Vector3& velocity,
+                                        const ClimbInputFrame& frame, const eng::Vector3& gravity, float dt) {
+  eng::Vector3 v = velocity;
+  const eng::Vector3 m = frame.move_world;
+  switch (state) {
+    case GROUNDED: {
+      eng::Vector3 want = m * config.walk_speed + horizontal(ground_velocity);
+      if (env_ground_push && !dynamic_cast<const MechBody*>(ground_body.get()))
+        want += horizontal(env_wind) * config.wind_ground_drift;
+      float accel = config.ground_accel;
+      if (on_ice) accel *= config.ice_accel;
+      if (team_drag > 0.0f) accel *= 0.12f;
+      const eng::Vector3 flat = eng::move_toward(horizontal(v), want, accel * dt);
+      v = eng::Vector3(flat.x, v.y, flat.z);
+      // Cancel the engine's gravity along the ground (only partly on ice, which slides).
+      const eng::Vector3& n = ground_normal;
+      v -= (gravity - n * glm::dot(gravity, n)) * dt * (on_ice ? 0.6f : 1.0f);
+      // Stay pressed onto a moving car or platform.
+      if (glm::length(ground_velocity) > 0.05f) v.y = ground_velocity.y - 0.15f;
+      break;
+    }
+    case AIRBORNE: {
+      const float m2 = glm::dot(m, m);
+      if (m2 > 0.01f && glm::dot(horizontal(v), m / std::sqrt(m2)) < config.air_max_speed)
+        v += m * config.air_accel * dt;
+      if (frame.assist && frame.magnet) v = _assist_air_steer(position, v, frame.magnet_point, dt);
+      break;
+    }
+    case HANGING:
+    case ROPE: {
+      eng::Vector3 push = m * config.swing_accel;
+      if (glm::dot(horizontal(v), m) > 0.0f) push *= config.swing_pump_bonus;
+      v += push * dt;
+      break;
+    }
+    case WALL: {
+      const eng::Vector3& n = wall_normal;
+      const eng::Vector3 up_wall = UP - n * n.y;
+      const eng::Vector3 right = glm::cross(UP, n);
+      if (glm::dot(up_wall, up_wall) > 1e-8f && glm::dot(right, right) > 1e-8f) {
+        const eng::Vector3 u = glm::normalize(up_wall);
+        const eng::Vector3 r = glm::normalize(right);
+        const float lateral = glm::dot(m, r);
+        const float forward = glm::dot(m, -n);  // the stick toward the wall climbs up
+        const eng::Vector3 want = r * lateral * config.wall_shimmy_speed + u * forward * config.wall_step_speed;
+        const float normal_speed = glm::dot(v, n);
+        const eng::Vector3 tangential = eng::move_toward(v - n * normal_speed, want, config.wall_accel * dt);
+        const float pressed = eng::move_toward(normal_speed, -config.wall_press_speed, config.wall_accel * dt);
+        v = tangential + n * pressed;
+      }
+      v -= gravity * dt;
+      break;
+    }
+    case MANTLING:
+      v = _mantle_motion(position, dt);
+      break;
+  }
+  return v;
 }
 
-eng::Vector3 Climber::_apply_jump(const eng::Vector3&, const eng::Vector3& velocity, const ClimbInputFrame&) {
+eng::Vector3 Climber::_mantle_motion(const eng::Vector3& position, float dt) {
+  eng::Vector3 v(0.0f);
+  _mantle_time += dt;
+  if (_mantle_phase == 0) {
+    v = UP * config.mantle_rise_speed - mantle_normal * 0.2f;
+    if (position.y >= _mantle_target.y - 0.02f) _mantle_phase = 1;
+  } else {
+    const eng::Vector3 h = horizontal(_mantle_target - position);
+    const float len = glm::length(h);
+    if (len > 0.05f) v = h / len * config.mantle_forward_speed;
+    v.y = 0.3f;
+    if (len < 0.1f) _end_mantle();
+  }
+  if (_mantle_time > config.mantle_max_time) _end_mantle();
+  return v;
+}
+
+eng::Vector3 Climber::_assist_air_steer(const eng::Vector3& position, const eng::Vector3& velocity,
+                                        const eng::Vector3& target, float dt) const {
+  const eng::Vector3 d = target - (position + UP * config.shoulder_height);
+  const float len = glm::length(d);
+  if (!(len >= 0.15f) || len > config.assist_air_range) return velocity;
+  const eng::Vector3 e = d / len;
+  if (glm::dot(velocity, e) >= config.air_max_speed) return velocity;
+  const float k = eng::clamp(len / 0.8f, 0.35f, 1.0f);
+  eng::Vector3 a = e * config.assist_air_steer * k;
+  a.y = a.y > 0.0f ? a.y * 0.35f : 0.0f;
+  return velocity + a * dt;
+}
+
+eng::Vector3 Climber::_apply_jump(const eng::Vector3&, const eng::Vector3& velocity, const ClimbInputFrame& frame) {
   // The jump press is consumed here every step, whether it fires or not.
+  if (!_jump_latch) return velocity;
   _jump_latch = false;
-  return velocity;
+  if (_mantling) return velocity;
+  const bool gripping = get_gripped_count() > 0;
+  eng::Vector3 v = velocity;
+
+  if (gripping && can_mantle) {
+    _spend(config.mantle_cost);
+    _start_mantle();
+    jumped.emit(MANTLE);
+    return UP * config.mantle_rise_speed;
+  }
+  if (gripping && feet_planted) {
+    eng::Vector3 steer = frame.move_world * config.kick_steer;
+    const float into = glm::dot(steer, wall_normal);
+    if (into < 0.0f) steer -= wall_normal * into;
+    _spend(config.kick_cost);
+    _release_all(true);
+    _jump_lock = 0.15f;
+    jumped.emit(WALL_KICK);
+    return v * 0.3f + UP * config.kick_up + wall_normal * config.kick_away + steer;
+  }
+  if (gripping && !grounded) {
+    const eng::Vector3 look = look_direction(frame, get_facing_forward());
+    const eng::Vector3 e = glm::normalize(look + UP * config.dyno_up_bias);
+    _spend(config.dyno_cost);
+    _release_all(true);
+    _jump_lock = 0.15f;
+    jumped.emit(DYNO);
+    return v + e * (config.dyno_base + std::min(glm::length(v), 8.0f) * config.dyno_speed_gain);
+  }
+  if (grounded || _coyote_time > 0.0f) {
+    _release_all(true);
+    _coyote_time = 0.0f;
+    _jump_lock = 0.15f;
+    v.y = std::max(v.y, config.jump_speed);
+    jumped.emit(GROUND);
+    return v;
+  }
+  return v;
 }
 
-eng::Vector3 Climber::_solve_ropes(const eng::Vector3& position, const eng::Vector3& velocity, const ClimbInputFrame&,
-                                   float) {
-  _rope_velocity = velocity;
-  return position;
+eng::Vector3 Climber::_solve_ropes(const eng::Vector3& position, const eng::Vector3& velocity,
+                                   const ClimbInputFrame& frame, float dt) {
+  // Pulling in a car with a chain hoist works the chain, not the arms.
+  const eng::CollisionObject* floor = ground_body.get();
+  const bool hoisting = grounded && floor && has_tag(*floor, "hoist_car");
+  const float target = frame.pull && !exhausted && !hoisting ? config.pull_length : config.arm_length;
+  for (HandGrip& h : hands) {
+    if (!h.is_gripped()) continue;
+    h.rope_length = eng::move_toward(h.rope_length, target,
+                                     (h.rope_length > target ? config.pull_speed : config.lower_speed) * dt);
+  }
+
+  // One-sided: the rope only pulls, relative to the anchor's own motion; hands on a
+  // teammate's handle are the team solver's.
+  eng::Vector3 p = position;
+  eng::Vector3 v = velocity;
+  std::array<bool, 2> solved{};
+  for (const HandGrip& h : hands)
+    solved[static_cast<std::size_t>(h.side)] = h.is_gripped() && !dynamic_cast<const TeamHandle*>(h.body.get());
+  for (int pass = 0; pass < config.rope_iterations; ++pass) {
+    for (const HandGrip& h : hands) {
+      if (!solved[static_cast<std::size_t>(h.side)]) continue;
+      const eng::Vector3 d = _shoulder_at(p, h.side) - h.anchor_world;
+      const float dist = glm::length(d);
+      if (dist <= h.rope_length || dist < 0.0001f) continue;
+      const eng::Vector3 n = d / dist;
+      const float away = glm::dot(v - h.anchor_velocity, n);
+      if (away > 0.0f) v -= n * away;
+      p -= n * (dist - h.rope_length) * config.rope_stiffness;
+    }
+  }
+  _rope_velocity = v;
+  return p;
 }
 
 void Climber::_sample_env(const eng::Vector3& position) {
@@ -852,12 +1015,238 @@ void Climber::_sample_env(const eng::Vector3& position) {
   env_shelter = s.shelter;
 }
 
-void Climber::_update_chalk(float) { _chalk_latch = false; }
+void Climber::_update_chalk(float dt) {
+  if (_chalk_latch) {
+    _chalk_latch = false;
+    // The free hands chalk one after the other.
+    float stagger = 0.0f;
+    bool started = false;
+    for (HandGrip& h : hands) {
+      if (h.is_gripped() || h.is_reaching() || h.chalk_timer > 0.0f) continue;
+      h.chalk_timer = config.chalk_time + stagger;
+      stagger += 0.3f;
+      started = true;
+    }
+    if (!started) chalk_denied.emit();
+  }
+  const float full_at = 0.45f * config.chalk_time;
+  for (HandGrip& h : hands) {
+    if (h.chalk_timer <= 0.0f) continue;
+    const float before = h.chalk_timer;
+    h.chalk_timer = count_down(h.chalk_timer, dt);
+    if (before > full_at && h.chalk_timer <= full_at) {
+      h.chalk = 1.0f;
+      chalked.emit(h.side);
+    }
+  }
+}
 
-eng::Vector3 Climber::_apply_env(const eng::Vector3& velocity, float) { return velocity; }
+eng::Vector3 Climber::_apply_env(const eng::Vector3& velocity, float dt) {
+  eng::Vector3 v = velocity;
+  const eng::Vector3 w = env_wind;
+  const int n = get_gripped_count();
+  if (glm::dot(w, w) > 0.0001f) {
+    switch (state) {
+      case AIRBORNE:
+        v += w * config.wind_air * dt;
+        break;
+      case ROPE:
+        v += w * config.wind_rope * dt;
+        break;
+      case HANGING:
+        if (n == 1) {
+          v += w * config.wind_hang_one * dt;
+          const float drag = config.wind_hang_drag * eng::clamp(glm::length(w) / 10.0f, 0.0f, 1.5f) * dt;
+          v -= v * std::min(drag, 0.5f);
+        } else {
+          v += w * config.wind_hang_two * dt;
+        }
+        break;
+      case WALL:
+        if (n == 1) {
+          v += w * config.wind_wall_one * dt;
+          if (glm::length(w) > config.wind_blow_feet && _feet_blown_time <= 0.0f) {
+            _feet_blown_time = 0.45f;
+            ++feet_blown_count;
+            feet_blown.emit();
+          }
+        } else {
+          v += w * config.wind_wall_two * dt;
+        }
+        break;
+      case GROUNDED:
+      case MANTLING:
+        break;
+    }
+  }
+  // The push of falling water.
+  if (glm::dot(env_push, env_push) > 0.0001f && !grounded && !_mantling) v += env_push * dt;
+  return v;
+}
 
-void Climber::_update_fatigue(const eng::Vector3&, const ClimbInputFrame&, float) {}
+void Climber::_update_fatigue(const eng::Vector3& position, const ClimbInputFrame& frame, float dt) {
+  const int n = get_gripped_count();
+  const float max_strength = config.hand_max_strength;
+  const bool hanging_off = n > 0 && !grounded && !_mantling;
 
-void Climber::_report_loads() {}
+  // Share of the weight the hands carry.
+  float load = 0.0f;
+  if (hanging_off) load = feet_planted ? 1.0f - config.feet_support * (1.0f - 0.5f * env_wet) : 1.0f;
+  team_drag = count_down(team_drag, dt);
+  const float weight = config.mass * WEIGHT_GRAVITY;
+  const float team_load = _mantling || weight <= 0.0f ? 0.0f : team_tension / weight;
+  int rock_hands = 0;
+  bool rest = n == 0;
+  for (const HandGrip& h : hands) {
+    if (!h.is_gripped()) continue;
+    if (!dynamic_cast<const TeamHandle*>(h.body.get())) ++rock_hands;
+    if (h.surface_rest && h.wet < 0.3f) rest = true;
+  }
+  const float pull_extra = frame.pull && n > 0 && !grounded ? config.drain_pull : 0.0f;
+  const float wind = n > 0 && !grounded && !feet_planted ? 1.0f + glm::length(env_wind) / (n == 1 ? 12.0f : 40.0f) : 1.0f;
+  const float wet_factor = frame.assist ? config.assist_wet_factor : frame.hard ? config.hard_wet_factor : 1.0f;
+  const float chalk_duration = frame.hard ? config.chalk_duration * config.hard_chalk_factor : config.chalk_duration;
+
+  std::array<bool, 2> gripping{};
+  std::array<bool, 2> skipped{};
+  for (HandGrip& h : hands) gripping[static_cast<std::size_t>(h.side)] = h.is_gripped();
+
+  for (HandGrip& h : hands) {
+    const std::size_t i = static_cast<std::size_t>(h.side);
+    if (!gripping[i]) continue;
+    const bool on_handle = dynamic_cast<const TeamHandle*>(h.body.get()) != nullptr;
+    float extra = 0.0f;
+    if (on_handle)
+      extra = 0.8f * h.team_load;
+    else if (rock_hands > 0 && team_load > 0.0f)
+      extra = team_load * (grounded ? 0.6f : 0.8f) / static_cast<float>(rock_hands);
+    const float share = load / static_cast<float>(n) + extra;
+
+    const float chalk_factor = 1.0f + (config.chalk_drain_factor - 1.0f) * h.chalk;
+    float drain = (config.hand_drain_full * share * h.surface_drain + pull_extra / static_cast<float>(n)) *
+                  chalk_factor * wind;
+    if (frame.assist)
+      drain *= config.assist_drain_factor;
+    else if (frame.hard)
+      drain *= config.hard_drain_factor;
+    const float w = h.wet;
+    if (w > 0.0f) {
+      h.chalk = std::max(0.0f, h.chalk - dt * 3.0f * w * config.wet_chalk_wash);
+      drain *= 1.0f + 0.8f * w;
+    }
+    h.effort = drain;
+    h.strength -= drain * dt;
+    h.recover_delay = config.recover_delay;
+    if (h.chalk > 0.0f) {
+      const float wear = h.surface == static_cast<int>(Hold::Surface::SLIPPERY) ? 3.0f : 1.0f;
+      h.chalk = std::max(0.0f, h.chalk - dt * wear / std::max(chalk_duration, 1e-4f));
+    }
+
+    // Slippery or wet holds slide the anchor along the pull.
+    float slide = std::max(h.surface_slide, config.wet_slide * w * wet_factor) *
+                  (1.0f + (config.chalk_slide_factor - 1.0f) * h.chalk);
+    if (slide > 0.0f && share > 0.05f) {
+      slide *= 0.5f + share;
+      const eng::Vector3 q = normalized_or(_shoulder_at(position, h.side) - h.anchor_world, eng::Vector3(0.0f)) * 0.6f -
+                             UP * 0.4f;
+      const eng::Vector3 t = q - h.anchor_normal * glm::dot(q, h.anchor_normal);
+      if (glm::dot(t, t) > 0.0025f && !h.slide_along(glm::normalize(t), slide * dt)) {
+        _slip_off(h);
+        skipped[i] = true;
+        continue;
+      }
+    }
+
+    if (h.strength < config.slip_threshold && drain > 0.01f) {
+      const float k = 1.0f - h.strength / config.slip_threshold;
+      h.slip += config.slip_rate * (0.25f + 0.75f * k) * dt;
+    } else if (w < 0.05f) {
+      h.slip = std::max(0.0f, h.slip - config.slip_recover * dt);
+    }
+    if (w > 0.05f && share > 0.05f) h.slip += config.wet_slip_rate * w * wet_factor * (0.5f + share) * dt;
+    const float limit = on_handle ? 2.2f : 1.3f;
+    if (extra > 0.0f && share > limit) h.slip += (share - limit) * (on_handle ? 1.0f : 1.6f) * dt;
+    if (h.strength <= 0.0f) h.slip += 2.0f * dt;
+    if (h.slip >= 1.0f) _slip_off(h);
+  }
+
+  for (HandGrip& h : hands) {
+    if (gripping[static_cast<std::size_t>(h.side)]) continue;
+    h.effort = 0.0f;
+    h.slip = 0.0f;
+    h.recover_delay -= dt;
+    if (h.recover_delay <= 0.0f && !h.is_reaching()) {
+      float rate = grounded && n == 0 ? config.recover_ground : config.recover_shake;
+      if (!rest) rate *= 0.35f;
+      if (state == ROPE && frame.pull) rate = 0.0f;
+      h.strength += rate * dt;
+    }
+  }
+
+  for (HandGrip& h : hands) {
+    if (skipped[static_cast<std::size_t>(h.side)]) continue;
+    // Climbing the belay rope costs both arms.
+    if (state == ROPE && frame.pull) h.strength -= config.drain_pull * 0.35f * dt;
+    h.strength = eng::clamp(h.strength, 0.0f, max_strength);
+    if (h.tired && h.strength >= config.tired_recover) h.tired = false;
+  }
+  stamina = 0.5f * (hands[LEFT].strength + hands[RIGHT].strength);
+  _set_exhausted(hands[LEFT].tired && hands[RIGHT].tired);
+}
+
+void Climber::_slip_off(HandGrip& hand) {
+  if (hand.strength < config.tired_recover) hand.tired = true;
+  _release_hand(hand, true);
+  hand.slip = 0.0f;
+  hand_slipped.emit(hand.side);
+}
+
+void Climber::_spend(float cost) {
+  float c = cost;
+  if (assist_active)
+    c *= config.assist_drain_factor;
+  else if (hard_active)
+    c *= config.hard_drain_factor;
+  for (HandGrip& h : hands)
+    if (h.is_gripped()) h.strength = std::max(0.0f, h.strength - c);
+}
+
+void Climber::burn_hand(HandGrip& hand) {
+  if (puppet || !hand.is_gripped()) return;
+  _release_hand(hand, true);
+  hand.cooldown = std::max(hand.cooldown, 0.9f);
+  hand.ignore_timer = std::max(hand.ignore_timer, 1.0f);
+  ++burns;
+  hand_burned.emit(hand.side);
+}
+
+int Climber::burn_hands_on(const eng::Node* body) {
+  if (puppet || !body) return 0;
+  int count = 0;
+  for (HandGrip& h : hands) {
+    if (!h.is_gripped() || h.body.get() != body) continue;
+    burn_hand(h);
+    ++count;
+  }
+  return count;
+}
+
+void Climber::_report_loads() {
+  const float weight = config.mass * WEIGHT_GRAVITY + std::max(team_tension, 0.0f);
+  const int n = get_gripped_count();
+  if (n > 0) {
+    const float share = grounded ? 0.15f : feet_planted ? 1.0f - config.feet_support : 1.0f;
+    const eng::Vector3 force(0.0f, -weight * std::max(share / static_cast<float>(n), 0.1f), 0.0f);
+    for (const HandGrip& h : hands) {
+      if (!h.is_gripped() || !h.is_anchor_valid()) continue;
+      if (auto* receiver = dynamic_cast<ILoadReceiver*>(h.body.get())) receiver->add_load(h.anchor_world, force, this);
+    }
+  }
+  if (grounded) {
+    eng::CollisionObject* floor = ground_body.get();
+    if (auto* receiver = dynamic_cast<ILoadReceiver*>(floor); receiver && floor->is_inside_tree())
+      receiver->add_load(ground_point, eng::Vector3(0.0f, -weight, 0.0f), this);
+  }
+}
 
 }  // namespace tez

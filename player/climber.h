@@ -234,6 +234,12 @@ class Climber : public eng::RigidBody, public ISaveListener, public ICameraZoneR
   void add_camera_zone(const eng::Node& zone, float extra_distance) override;
   void remove_camera_zone(const eng::Node& zone) override;
 
+  // Burns a gripping hand off a hot body: it lets go and may not reach for 0.9 s nor touch the
+  // same body for 1 s. Ignored for a puppet.
+  void burn_hand(HandGrip& hand);
+  // Burns every hand gripping that body; returns how many (0 for a puppet).
+  int burn_hands_on(const eng::Node* body);
+
   // --- hands --------------------------------------------------------------------------------
   // Lets a gripping hand go; with cooldown it may not reach for a moment nor retake the body.
   void _release_hand(HandGrip& hand, bool with_cooldown = false);
@@ -277,6 +283,11 @@ class Climber : public eng::RigidBody, public ISaveListener, public ICameraZoneR
   // Locomotion, jumps and arm ropes.
   eng::Vector3 _apply_locomotion(const eng::Vector3& position, const eng::Vector3& velocity,
                                  const ClimbInputFrame& frame, const eng::Vector3& gravity, float dt);
+  // The touch assistant's air steering toward a target hold.
+  eng::Vector3 _assist_air_steer(const eng::Vector3& position, const eng::Vector3& velocity, const eng::Vector3& target,
+                                 float dt) const;
+  // The mantle's rise and then its move onto the ledge (velocity set, not added).
+  eng::Vector3 _mantle_motion(const eng::Vector3& position, float dt);
   eng::Vector3 _apply_jump(const eng::Vector3& position, const eng::Vector3& velocity, const ClimbInputFrame& frame);
   // Moves the position; leaves the corrected velocity in _rope_velocity.
   eng::Vector3 _solve_ropes(const eng::Vector3& position, const eng::Vector3& velocity, const ClimbInputFrame& frame,
@@ -290,6 +301,10 @@ class Climber : public eng::RigidBody, public ISaveListener, public ICameraZoneR
   void _report_loads();
   void _do_emote(int kind, const ClimbInputFrame& frame, const eng::Vector3& position);
   void _set_exhausted(bool value);
+  // Takes a jump's cost (scaled for easy and hard) from every gripping hand.
+  void _spend(float cost);
+  // A hand slips off its hold (tired when weak).
+  void _slip_off(HandGrip& hand);
   void _update_camera_extra();
 
   // The frame the next step consumes.

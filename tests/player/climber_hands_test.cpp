@@ -229,7 +229,9 @@ TEST_F(ClimberHandsTest, TiredOrChalkingHandsNeverReachAndAnExhaustedClimberShow
   Climber* c = spawn();
   Hold* hold = HoldWall::hold(scene.root(), Vector3(0.19f, 1.2f, -0.6f));
   const ClimbInputFrame grab = aim_frame(Vector3(0.19f, 1.2f, 2.0f), hold->global_position(), true, true);
+  // A tired hand is a weak one (it stays tired until it recovers to 28).
   c->hands[Climber::RIGHT].tired = true;
+  c->hands[Climber::RIGHT].strength = 10.0f;
   c->hands[Climber::LEFT].chalk_timer = 5.0f;
   hold_frame(c, grab, 10);
   EXPECT_EQ(c->hands[Climber::RIGHT].phase, HandGrip::IDLE);

@@ -91,9 +91,10 @@ TEST_F(ClimberTest, BodyIsSetUpFromTheTuningRecord) {
   scene.ticks(150);
   EXPECT_NEAR(c->global_position().y, 0.6f, 0.03f);
   EXPECT_TRUE(c->global_transform().basis.is_equal_approx(eng::Basis(), 1e-4f));
-  c->set_linear_velocity(Vector3(1.0f, 0.0f, 0.0f));
   const float x = c->global_position().x;
-  scene.ticks(10);
+  ClimbInputFrame walk;
+  walk.move_world = Vector3(1.0f, 0.0f, 0.0f);
+  hold_frame(c, walk, 10);
   EXPECT_GT(c->global_position().x, x + 0.1f);
 }
 
