@@ -11,7 +11,7 @@
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
 #include "player/input/default_bindings.h"
-#include "player/rig/player_scene.h"
+#include "player/player_scene.h"
 #include "world/belay_ring.h"
 #include "world/world_kit.h"
 

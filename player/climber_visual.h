@@ -30,7 +30,7 @@
 #include "engine/scene/node3d.h"
 #include "player/climber_config.h"
 #include "player/i_outfit_wearer.h"
-#include "player/rig/i_harness_source.h"
+#include "player/i_harness_source.h"
 #include "player/verlet_chain.h"
 
 namespace tez {

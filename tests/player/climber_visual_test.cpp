@@ -16,7 +16,7 @@
 #include "player/climber_fx.h"
 #include "player/climber_juice.h"
 #include "player/outfit_kit.h"
-#include "player/rig/i_harness_source.h"
+#include "player/i_harness_source.h"
 #include "tests/player/climber_fixture.h"
 #include "tests/player/fake_belay_rope.h"
 #include "world/hold.h"

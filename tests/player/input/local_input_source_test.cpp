@@ -1,7 +1,7 @@
 // The keyboard-and-mouse source through the real input service and the rig that pushes its
 // frames: the capture click that never grabs, presses that pass with the pointer released,
 // the emote key with its wheel, the move vector, touch mode.
-#include "player/rig/local_input_source.h"
+#include "player/input/local_input_source.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "coop/team.h"
-#include "player/rig/i_emote_wheel.h"
-#include "tests/player/rig/rig_fixture.h"
+#include "player/i_emote_wheel.h"
+#include "tests/support/rig_fixture.h"
 
 namespace tez::test {
 namespace {

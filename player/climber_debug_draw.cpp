@@ -1,4 +1,4 @@
-#include "player/rig/climber_debug_draw.h"
+#include "player/climber_debug_draw.h"
 
 #include "engine/render/standard_materials.h"
 #include "player/climber.h"

@@ -1,12 +1,12 @@
-#include "player/rig/player_root.h"
+#include "player/player_root.h"
 
 #include "engine/input/input.h"
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
-#include "player/rig/belay_rope.h"
-#include "player/rig/climber_debug_draw.h"
-#include "player/rig/local_input_source.h"
-#include "player/rig/orbit_camera.h"
+#include "player/belay_rope.h"
+#include "player/climber_debug_draw.h"
+#include "player/input/local_input_source.h"
+#include "player/orbit_camera.h"
 
 namespace tez {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "player/rig/player_root.h"
+#include "player/player_root.h"
 
 namespace tez {
 

@@ -1,11 +1,11 @@
 // The player scene's tree and the rig's wiring: names and classes, the climber's tether, the
 // camera's target, frames pushed every tick only while local input is on, the debug overlay
 // on F3, and a second rig from the same factory.
-#include "player/rig/player_scene.h"
+#include "player/player_scene.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/player/rig/rig_fixture.h"
+#include "tests/support/rig_fixture.h"
 
 namespace tez::test {
 namespace {

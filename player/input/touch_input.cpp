@@ -1,4 +1,4 @@
-#include "player/rig/touch_input.h"
+#include "player/input/touch_input.h"
 
 namespace tez {
 

@@ -13,7 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/render/camera_3d.h"
 #include "engine/scene/node3d.h"
-#include "player/rig/spring_arm.h"
+#include "player/spring_arm.h"
 
 namespace tez {
 

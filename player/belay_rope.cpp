@@ -1,4 +1,4 @@
-#include "player/rig/belay_rope.h"
+#include "player/belay_rope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
 #include "player/outfit_kit.h"
-#include "player/rig/i_harness_source.h"
+#include "player/i_harness_source.h"
 #include "world/belay_ring.h"
 
 namespace tez {

@@ -2,7 +2,7 @@
 // distance and field-of-view extras, the 12 m snap, the arm out of rock with the near hide,
 // shake that ends and never moves the aim, pointer capture and release, auto-turn in touch
 // mode, remote and gamepad rigs.
-#include "player/rig/orbit_camera.h"
+#include "player/orbit_camera.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "engine/core/math_funcs.h"
 #include "engine/render/renderer.h"
-#include "tests/player/rig/rig_fixture.h"
+#include "tests/support/rig_fixture.h"
 
 namespace tez::test {
 namespace {

@@ -1,20 +1,20 @@
-#include "player/rig/player_scene.h"
+#include "player/player_scene.h"
 
 #include "engine/render/camera_3d.h"
 #include "player/climber.h"
-#include "player/rig/belay_rope.h"
-#include "player/rig/capsule_visual.h"
-#include "player/rig/climber_debug_draw.h"
-#include "player/rig/local_input_source.h"
-#include "player/rig/orbit_camera.h"
-#include "player/rig/spring_arm.h"
+#include "player/belay_rope.h"
+#include "player/climber_visual.h"
+#include "player/climber_debug_draw.h"
+#include "player/input/local_input_source.h"
+#include "player/orbit_camera.h"
+#include "player/spring_arm.h"
 
 namespace tez {
 
 std::unique_ptr<PlayerRoot> PlayerScene::instantiate(std::string name) {
   auto root = std::make_unique<PlayerRoot>(std::move(name));
   auto* climber = root->make_child<Climber>("Climber");
-  climber->make_child<CapsuleVisual>("Visual");
+  climber->make_child<ClimberVisual>("Visual");
   root->make_child<LocalInputSource>("InputSource");
   auto* rig = root->make_child<OrbitCamera>("CameraRig");
   auto* pitch = rig->make_child<eng::Node3D>("Pitch");

@@ -1,4 +1,4 @@
-#include "player/rig/spring_arm.h"
+#include "player/spring_arm.h"
 
 #include <algorithm>
 

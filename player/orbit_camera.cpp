@@ -1,4 +1,4 @@
-#include "player/rig/orbit_camera.h"
+#include "player/orbit_camera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "engine/core/object.h"
 #include "engine/scene/node.h"
 #include "player/input/climb_input_frame.h"
-#include "player/rig/touch_input.h"
+#include "player/input/touch_input.h"
 
 namespace eng {
 class Input;

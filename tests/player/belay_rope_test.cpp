@@ -2,7 +2,7 @@
 // while secure, one catch above the speed threshold, the stretch cap, climbing the rope, the
 // rope running out), clipping, ring cycling and the six passed rings, teleports, the chain
 // draping over a box edge in a real physics world, and the drawn striped tube.
-#include "player/rig/belay_rope.h"
+#include "player/belay_rope.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/player/rig/rig_fixture.h"
+#include "tests/support/rig_fixture.h"
 #include "engine/core/math_funcs.h"
 #include "world/belay_ring.h"
 

@@ -1,4 +1,4 @@
-#include "player/rig/local_input_source.h"
+#include "player/input/local_input_source.h"
 
 #include <cmath>
 
@@ -9,8 +9,8 @@
 #include "engine/platform/os.h"
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
-#include "player/rig/i_emote_wheel.h"
-#include "player/rig/orbit_camera.h"
+#include "player/i_emote_wheel.h"
+#include "player/orbit_camera.h"
 
 namespace tez {
 

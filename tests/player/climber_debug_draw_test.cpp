@@ -1,12 +1,12 @@
 // The debug overlay's lines from a climber's state: hands taut and slack, a reaching hand,
 // feet probes, the wall under the feet, mantle top, aim, velocity and ground; hidden or
 // unbound it draws nothing new.
-#include "player/rig/climber_debug_draw.h"
+#include "player/climber_debug_draw.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/render/standard_materials.h"
-#include "tests/player/rig/rig_fixture.h"
+#include "tests/support/rig_fixture.h"
 
 namespace tez::test {
 namespace {

@@ -21,13 +21,14 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/scene/node3d.h"
 #include "player/i_belay_rope.h"
+#include "player/i_belay_rope_view.h"
 
 namespace tez {
 
 class BelayRing;
 class Climber;
 
-class BelayRope : public eng::Node3D, public IBelayRope, public ISaveListener {
+class BelayRope : public eng::Node3D, public IBelayRope, public IBelayRopeView, public ISaveListener {
  public:
   // Chain segments; point 0 at the ring, point SEGMENTS at the harness.
   static constexpr int SEGMENTS = 30;
@@ -97,9 +98,10 @@ class BelayRope : public eng::Node3D, public IBelayRope, public ISaveListener {
                        const ClimbInputFrame& frame) override;
 
   // length / rope_max_length in 0..1; 0 when not clipped or no climber.
-  float get_paid_out_ratio() const;
+  float get_paid_out_ratio() const override;
   // The pivot when there is one, else the ring's clip point; unclipped: 1 m above the climber.
-  eng::Vector3 get_anchor_point() const;
+  eng::Vector3 get_anchor_point() const override;
+  eng::Signal<float>& caught_signal() override { return caught; }
   // The climber's centre lowered by 0.1 m.
   eng::Vector3 get_harness() const;
   // The nearest ring within the clip radius of the harness or a raised shoulder, never the
