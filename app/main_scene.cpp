@@ -1,28 +1,23 @@
 #include "main_scene.h"
 
-#include <glm/gtc/constants.hpp>
-
 #include "engine/audio/audio_server.h"
 #include "engine/render/camera_3d.h"
-#include "engine/render/directional_light_3d.h"
-#include "engine/render/renderer.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
+#include "game/practice_scene.h"
+#include "player/orbit_camera.h"
+#include "player/player_root.h"
 
 namespace tez {
 
 void build_main_scene(eng::SceneTree& tree) {
+  PracticeScene::install_services(tree);
   auto* main = tree.root()->make_child<eng::Node3D>("Main");
   tree.set_current_scene(main);
-  if (auto* renderer = tree.service<eng::Renderer>()) {
-    renderer->environment().background = eng::Environment::Background::SKY;
+  const PracticeScene::Built built = PracticeScene::build(main);
+  if (auto* audio = tree.service<eng::AudioServer>(); audio && built.player && built.player->camera_rig) {
+    audio->set_listener_node(built.player->camera_rig->camera());
   }
-  auto* sun = main->make_child<eng::DirectionalLight3D>("Sun");
-  sun->set_rotation(eng::Vector3(-0.9f, 0.6f, 0.0f));
-  auto* camera = main->make_child<eng::Camera3D>("Camera");
-  camera->set_position(eng::Vector3(0.0f, 1.7f, 6.0f));
-  camera->make_current();
-  if (auto* audio = tree.service<eng::AudioServer>()) audio->set_listener_node(camera);
 }
 
 }  // namespace tez

@@ -102,7 +102,8 @@ PracticeScene::Built PracticeScene::build(eng::Node* parent) {
   high->spawn_point = Vector3(0.25f, 1.0f, 1.4f);
   out.high_ring = high;
 
-  WorldKit::sign_post(root, Vector3(-2.6f, 0.0f, 3.2f), 20.0f, "Тренировочная стена");
+  // A board wide enough for the title at the label size.
+  WorldKit::sign_post(root, Vector3(-2.6f, 0.0f, 3.2f), 20.0f, "Тренировочная стена", eng::Vector2(2.6f, 0.8f));
 
   std::unique_ptr<PlayerRoot> player = PlayerScene::instantiate("Player");
   player->get_node_as<Climber>("Climber")->set_position(START);
