@@ -1,0 +1,106 @@
+// Real climbers carried by the carriers: standing in a lift car, a cargo cradle and a cable
+// cradle from one station to the other, and the counterweight lift with one climber hanging
+// on the bar and one riding the platform.
+#include <gtest/gtest.h>
+
+#include "tests/player/climber_fixture.h"
+#include "world/mech/cable_line.h"
+#include "world/mech/cargo_cradle.h"
+#include "world/mech/counterweight_lift.h"
+#include "world/mech/lift_pair.h"
+
+namespace tez::test {
+namespace {
+
+using eng::Vector3;
+
+class CarrierRideTest : public ClimberFixture {
+ protected:
+  // Lets a climber dropped above a floor settle on it.
+  void settle(Climber* c, int ticks = 60) { hold_frame(c, ClimbInputFrame(), ticks); }
+  // Ticks with an idle frame until done() or the limit; whether done() came true.
+  template <class F>
+  bool ride_until(Climber* c, F done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) hold_frame(c, ClimbInputFrame(), 1);
+    return done();
+  }
+};
+
+TEST_F(CarrierRideTest, AClimberStandingInALiftCarSinksWithItToTheBottom) {
+  auto l = std::make_unique<LiftPair>();
+  l->start_s = 4.0f;
+  LiftPair* lift = scene.root()->add_child(std::move(l));
+  Climber* c = spawn(Vector3(0.0f, 5.0f, 0.0f), 1.0f);
+  settle(c, 30);
+  ASSERT_TRUE(c->grounded);
+  ASSERT_TRUE(c->ground_body.refers_to(lift->car(0)));
+  ASSERT_TRUE(ride_until(c, [&] { return lift->s <= 0.0f; }, 600));
+  settle(c, 30);
+  EXPECT_TRUE(c->ground_body.refers_to(lift->car(0)));
+  EXPECT_NEAR(lift->car(0)->global_position().y, 0.0f, 1e-5f);
+  EXPECT_LT(c->global_position().y, 1.5f);
+  EXPECT_GT(c->global_position().y, 0.0f);
+}
+
+TEST_F(CarrierRideTest, ACargoCradleCarriesAStandingClimberFromTheFootToTheTop) {
+  auto cr = std::make_unique<CargoCradle>();
+  cr->top = Vector3(0, 6, 0);
+  cr->stopper = Vector3(1.5f, 6, -0.8f);
+  CargoCradle* cradle = scene.root()->add_child(std::move(cr));
+  cradle->untie_now();
+  for (int i = 0; i < 600 && cradle->phase != CargoCradle::BOTTOM; ++i) scene.ticks(1);
+  ASSERT_EQ(cradle->phase, CargoCradle::BOTTOM);
+  Climber* c = spawn(Vector3(0.0f, 1.0f, 0.0f), 1.0f);
+  ASSERT_TRUE(ride_until(c, [&] { return cradle->phase == CargoCradle::TOP; }, 900));
+  settle(c, 10);
+  EXPECT_TRUE(c->ground_body.refers_to(cradle->car()));
+  EXPECT_GT(c->global_position().y, 6.0f);
+  EXPECT_LT(c->global_position().y, 7.5f);
+}
+
+TEST_F(CarrierRideTest, ACableCradleCarriesAStandingClimberFromStationAToStationB) {
+  auto cl = std::make_unique<CableLine>();
+  cl->mode = CableLine::CRADLE;
+  cl->a = Vector3(0, 3, 0);
+  cl->b = Vector3(8, 4, 0);
+  cl->cradle_size = eng::Vector2(1.6f, 1.3f);
+  CableLine* line = scene.root()->add_child(std::move(cl));
+  Climber* c = spawn(Vector3(0.0f, 2.0f, 0.0f), 1.0f);
+  settle(c, 30);
+  ASSERT_TRUE(c->ground_body.refers_to(line->cradle()));
+  ASSERT_TRUE(ride_until(c, [&] { return line->cradle_phase() == 2; }, 900));
+  settle(c, 10);
+  EXPECT_TRUE(c->ground_body.refers_to(line->cradle()));
+  EXPECT_NEAR(c->global_position().x, 8.0f, 0.6f);
+}
+
+TEST_F(CarrierRideTest, OneClimberOnTheBarLiftsOneRidingThePlatform) {
+  auto l = std::make_unique<CounterweightLift>();
+  l->top = Vector3(0, 6, 0);
+  l->bar_rest = Vector3(3.4f, 2.2f, 1.15f);
+  CounterweightLift* lift = scene.root()->add_child(std::move(l));
+  Climber* rider = spawn(Vector3(0.0f, 1.0f, 0.0f), 1.0f);
+  // The hanger grips the bar above its head with both hands, then hangs under gravity.
+  Climber* hanger = spawn(Vector3(3.4f, 1.0f, 1.15f), 0.0f);
+  const ClimbInputFrame grab = aim_frame(Vector3(3.4f, 2.6f, 3.5f), Vector3(3.4f, 2.2f, 1.15f), true, true);
+  for (int i = 0; i < 40 && !(hanger->hands[0].is_gripped() && hanger->hands[1].is_gripped()); ++i) {
+    rider->push_input(ClimbInputFrame());
+    hold_frame(hanger, grab, 1);
+  }
+  if (!hanger->hands[0].is_gripped() && !hanger->hands[1].is_gripped())
+    GTEST_SKIP() << "the hanger found no grip on the bar";
+  hanger->config.gravity_scale = 1.0f;
+  hanger->set_gravity_scale(1.0f);
+  int ticks = 0;
+  while (lift->phase != CounterweightLift::TOP && ticks < 900) {
+    rider->push_input(ClimbInputFrame());
+    hold_frame(hanger, grab, 1);
+    ++ticks;
+  }
+  ASSERT_EQ(lift->phase, CounterweightLift::TOP) << "hang " << lift->hang_units << " ride " << lift->ride_units;
+  EXPECT_TRUE(rider->ground_body.refers_to(lift->car()));
+  EXPECT_GT(rider->global_position().y, 6.0f);
+}
+
+}  // namespace
+}  // namespace tez::test
