@@ -8,6 +8,7 @@
 #include "world/mech/cargo_cradle.h"
 #include "world/mech/counterweight_lift.h"
 #include "world/mech/lift_pair.h"
+#include "world/mech/zip_trolley.h"
 
 namespace tez::test {
 namespace {
@@ -100,6 +101,32 @@ TEST_F(CarrierRideTest, OneClimberOnTheBarLiftsOneRidingThePlatform) {
   ASSERT_EQ(lift->phase, CounterweightLift::TOP) << "hang " << lift->hang_units << " ride " << lift->ride_units;
   EXPECT_TRUE(rider->ground_body.refers_to(lift->car()));
   EXPECT_GT(rider->global_position().y, 6.0f);
+}
+
+TEST_F(CarrierRideTest, AClimberHangingOnTheZipHandleIsCarriedAndDroppedBeforeTheFarStation) {
+  auto z = std::make_unique<ZipTrolley>();
+  z->a = Vector3(0, 3, 0);
+  z->b = Vector3(0, 0, -20);
+  ZipTrolley* leg = scene.root()->add_child(std::move(z));
+  const Vector3 handle = leg->handle_point();
+  Climber* c = spawn(handle - Vector3(0.0f, 0.7f, 0.0f), 0.0f);
+  const ClimbInputFrame grab = aim_frame(handle + Vector3(0.0f, 0.9f, 2.5f), handle, true, true);
+  for (int i = 0; i < 40 && !(c->hands[0].is_gripped() && c->hands[1].is_gripped()); ++i) hold_frame(c, grab, 1);
+  if (!c->hands[0].is_gripped() && !c->hands[1].is_gripped()) GTEST_SKIP() << "no grip on the handle";
+  c->set_gravity_scale(1.0f);
+  int arrivals = 0;
+  leg->arrived.connect([&] { ++arrivals; });
+  int ticks = 0;
+  while (leg->phase != ZipTrolley::DROP && ticks < 900) {
+    hold_frame(c, grab, 1);
+    ++ticks;
+  }
+  ASSERT_EQ(leg->phase, ZipTrolley::DROP) << "phase " << leg->phase << " s " << leg->s;
+  EXPECT_EQ(arrivals, 1);
+  EXPECT_LT(c->global_position().z, -15.0f);
+  hold_frame(c, grab, 2);
+  EXPECT_FALSE(c->hands[0].is_gripped());
+  EXPECT_FALSE(c->hands[1].is_gripped());
 }
 
 }  // namespace
