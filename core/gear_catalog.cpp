@@ -139,7 +139,7 @@ constexpr GearCache kCaches[] = {
     {"l_ice", "pack", "jacket_violet", "Ярус 8 — ледяной карниз", false, eng::Vector3(0.0f), "wp:8.1 на ледяном карнизе"},
 };
 
-constexpr TeamCache kTeamCaches[] = {
+constexpr GearTeamCache kTeamCaches[] = {
     {"tc_t3", {"hat_yin", "hat_yang"}, "Ярус 3 — за лагерем «Шаткий приют»", 3, 7.4f},
     {"tc_t5", {"jacket_team", "jacket_rope"}, "Ярус 5 — за лагерем «Канатный двор»", 5, 15.0f},
     {"tc_t7", {"rope_rainbow", "rope_neon"}, "Ярус 7 — за лагерем «Ледяной карниз»", 7, 8.0f},
@@ -161,7 +161,7 @@ constexpr std::string_view kVorn2CampIds[] = {"v2a", "v2b", "v2c"};
 const std::span<const GearSlot> GearCatalog::SLOTS{kSlots};
 const std::span<const GearItem> GearCatalog::ITEMS{kItems};
 const std::span<const GearCache> GearCatalog::CACHES{kCaches};
-const std::span<const TeamCache> GearCatalog::TEAM_CACHES{kTeamCaches};
+const std::span<const GearTeamCache> GearCatalog::TEAM_CACHES{kTeamCaches};
 const std::span<const GearReward> GearCatalog::REWARDS{kRewards};
 const std::span<const std::string_view> GearCatalog::CAMP_IDS{kCampIds};
 const std::span<const std::string_view> GearCatalog::VORN2_CAMP_IDS{kVorn2CampIds};
@@ -234,8 +234,8 @@ const GearCache* GearCatalog::cache_for_item(std::string_view item_id) {
   return nullptr;
 }
 
-const TeamCache* GearCatalog::team_cache_for_item(std::string_view item_id) {
-  for (const TeamCache& c : kTeamCaches) {
+const GearTeamCache* GearCatalog::team_cache_for_item(std::string_view item_id) {
+  for (const GearTeamCache& c : kTeamCaches) {
     if (c.items[0] == item_id || c.items[1] == item_id) return &c;
   }
   return nullptr;
@@ -255,7 +255,7 @@ std::string GearCatalog::source_of(std::string_view item_id) {
   if (const GearCache* c = cache_for_item(item_id)) {
     return std::string(c->kind == "chest" ? "Сундук: " : "Потерянный рюкзак: ") + std::string(c->where);
   }
-  if (const TeamCache* c = team_cache_for_item(item_id)) {
+  if (const GearTeamCache* c = team_cache_for_item(item_id)) {
     return "Командный тайник: " + std::string(c->where) + " · повисните вдвоём на рычагах";
   }
   return "Есть с самого начала";

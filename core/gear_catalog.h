@@ -45,7 +45,7 @@ struct GearCache {
 };
 
 // A cache that opens only for two climbers on its levers; unlocks two items at once.
-struct TeamCache {
+struct GearTeamCache {
   std::string_view id;
   std::string_view items[2];
   std::string_view where;
@@ -72,7 +72,7 @@ class GearCatalog {
   // All items in catalog order.
   static const std::span<const GearItem> ITEMS;
   static const std::span<const GearCache> CACHES;
-  static const std::span<const TeamCache> TEAM_CACHES;
+  static const std::span<const GearTeamCache> TEAM_CACHES;
   static const std::span<const GearReward> REWARDS;
   // The six camps of the main mountain in climbing order, and those of the second mountain.
   static const std::span<const std::string_view> CAMP_IDS;
@@ -99,7 +99,7 @@ class GearCatalog {
   static std::string default_in(std::string_view slot);
   // nullptr when no cache holds the item.
   static const GearCache* cache_for_item(std::string_view item_id);
-  static const TeamCache* team_cache_for_item(std::string_view item_id);
+  static const GearTeamCache* team_cache_for_item(std::string_view item_id);
   // The deed text for a reward item, "" for any other id.
   static std::string reward_text(std::string_view item_id);
   // How the item is obtained, as the wardrobe shows it.

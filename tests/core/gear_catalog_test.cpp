@@ -39,7 +39,7 @@ TEST(GearCatalog, TablesFormOneCatalogWithOneSourcePerItem) {
   for (const std::string& id : Catalog::default_items()) ++sources[id];
   for (const GearReward& r : Catalog::REWARDS) ++sources[std::string(r.item)];
   for (const GearCache& c : Catalog::CACHES) ++sources[std::string(c.item)];
-  for (const TeamCache& c : Catalog::TEAM_CACHES) {
+  for (const GearTeamCache& c : Catalog::TEAM_CACHES) {
     ++sources[std::string(c.items[0])];
     ++sources[std::string(c.items[1])];
   }

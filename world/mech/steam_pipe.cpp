@@ -21,31 +21,9 @@ constexpr const char* HINT = "Паровая труба: держись, пок�
 constexpr int JET_AMOUNT = 28;
 constexpr int END_JET_AMOUNT = 16;
 
-float move_toward(float from, float to, float delta) {
-  if (std::fabs(to - from) <= delta) return to;
-  return from + (to > from ? delta : -delta);
-}
 
 // Along x instead of y.
 eng::Basis lying_along_x() { return eng::Basis(eng::Vector3(0.0f, 0.0f, 1.0f), -static_cast<float>(eng::kPi) * 0.5f); }
-
-// Burns every hand of a climber gripping the body: the hand lets go with a cooldown and cannot
-// grip again for a moment. Returns how many were burned; none on a puppet. This is the
-// climber's burn rule (the pipe is the only hot body that burns through loads).
-int burn_hands_on(Climber& climber, const eng::Node* body) {
-  if (climber.puppet || !body) return 0;
-  int burned = 0;
-  for (HandGrip& hand : climber.hands) {
-    if (!hand.is_gripped() || hand.body.get() != body) continue;
-    climber._release_hand(hand, true);
-    hand.cooldown = std::max(hand.cooldown, 0.9f);
-    hand.ignore_timer = std::max(hand.ignore_timer, 1.0f);
-    ++climber.burns;
-    climber.hand_burned.emit(hand.side);
-    ++burned;
-  }
-  return burned;
-}
 
 }  // namespace
 
@@ -150,7 +128,7 @@ void SteamPipe::_mech_process(double dt) {
   const Phase now = phase_at(c);
   switch (now) {
     case COOL:
-      heat = move_toward(heat, 0.0f, 0.6f * fdt);
+      heat = eng::move_toward(heat, 0.0f, 0.6f * fdt);
       break;
     case WARN: {
       const float k = warn_time > 0.0f ? static_cast<float>((c - cool_time) / warn_time) : 1.0f;
@@ -158,10 +136,10 @@ void SteamPipe::_mech_process(double dt) {
       break;
     }
     case BURST:
-      heat = move_toward(heat, 1.0f, 4.0f * fdt);
+      heat = eng::move_toward(heat, 1.0f, 4.0f * fdt);
       break;
     case COOLING:
-      heat = cooling_time > 0.0f ? move_toward(heat, 0.0f, fdt * 1.1f / cooling_time) : 0.0f;
+      heat = cooling_time > 0.0f ? eng::move_toward(heat, 0.0f, fdt * 1.1f / cooling_time) : 0.0f;
       break;
   }
   if (now != phase) _enter_phase(now);
@@ -213,7 +191,7 @@ void SteamPipe::_burn() {
   const Hold* h = _hold.get();
   for (const LoadReport& r : current_loads()) {
     auto* c = dynamic_cast<Climber*>(r.who.get());
-    if (c && burn_hands_on(*c, h) > 0) sfx("sizzle", -2.0f, 1.0f, r.point);
+    if (c && c->burn_hands_on(h) > 0) sfx("sizzle", -2.0f, 1.0f, r.point);
   }
 }
 
