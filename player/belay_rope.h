@@ -22,13 +22,14 @@
 #include "engine/scene/node3d.h"
 #include "player/i_belay_rope.h"
 #include "player/i_belay_rope_view.h"
+#include "world/mech/i_rope_unclip.h"
 
 namespace tez {
 
 class BelayRing;
 class Climber;
 
-class BelayRope : public eng::Node3D, public IBelayRope, public IBelayRopeView, public ISaveListener {
+class BelayRope : public eng::Node3D, public IBelayRope, public IBelayRopeView, public IRopeUnclip, public ISaveListener {
  public:
   // Chain segments; point 0 at the ring, point SEGMENTS at the harness.
   static constexpr int SEGMENTS = 30;
@@ -109,7 +110,7 @@ class BelayRope : public eng::Node3D, public IBelayRope, public IBelayRopeView, 
   BelayRing* nearest_ring_in_reach() const;
   void clip(BelayRing* r);
   // Releases the ring and every passed ring; nothing (and no event) when not clipped.
-  void unclip(const std::string& reason);
+  void unclip(const std::string& reason) override;
 
   // One chain step of dt (the rope's own physics-tick update runs it while clipped).
   void simulate(float dt);
