@@ -12,6 +12,7 @@
 
 #include "tests/support/rig_fixture.h"
 #include "engine/core/math_funcs.h"
+#include "player/outfit_kit.h"
 #include "world/belay_ring.h"
 
 namespace tez::test {
@@ -198,6 +199,61 @@ TEST_F(BelayRopeTest, TheRopeRunsOutBeyondItsMaximumLengthAndNotAtIt) {
   EXPECT_FALSE(ring->is_clipped());
   EXPECT_EQ(events.back(), "unclipped Верёвка кончилась — отстегнулся");
   EXPECT_EQ(rope->get_paid_out_ratio(), 0.0f);
+}
+
+TEST_F(BelayRopeTest, TheFallArrestMeasuresFromTheLatestPivotAlongTheRope) {
+  spawn(Vector3(0.0f, 1.0f, 0.5f));
+  listen();
+  BelayRing* ring = add_ring(Vector3(0.0f, 5.0f, 0.0f));
+  rope->clip(ring);
+  const ClimbInputFrame f;
+  // An edge 2 m to the side with 3 m of rope before it (as the chain found it last tick).
+  const Vector3 pivot(2.0f, 3.0f, 0.5f);
+  rope->_pivot = pivot;
+  rope->_pivot_path = 3.0f;
+  rope->length = 4.0f;  // 1 m allowed past the edge
+  // The harness 1.5 m straight below the edge: 0.5 m of stretch, pulled back toward the edge
+  // (straight up), though the ring lies up and to the side.
+  const Vector3 pos = pivot + Vector3(0.0f, -1.5f + 0.1f, 0.0f);
+  const RopeMotion m = rope->constrain(pos, Vector3(0.0f, -4.0f, 0.0f), DT, false, f);
+  EXPECT_TRUE(rope->is_taut());
+  ASSERT_EQ(catches.size(), 1u);
+  EXPECT_NEAR(m.velocity.x, 0.0f, 1e-5f) << "the pull runs along the rope from the edge";
+  EXPECT_NEAR(m.position.x, pos.x, 1e-5f);
+  EXPECT_NEAR(m.position.y, pos.y + (0.5f - 0.45f), 1e-4f) << "capped at 0.45 m past the edge";
+  // The required length counts the path to the edge: 43.6 m + 1.5 m runs out, though the ring
+  // itself is only a few metres away.
+  rope->_pivot_path = 43.6f;
+  rope->constrain(pos, Vector3(0.0f), DT, false, f);
+  EXPECT_FALSE(rope->is_clipped());
+  EXPECT_EQ(events.back(), "unclipped Верёвка кончилась — отстегнулся");
+}
+
+TEST_F(BelayRopeTest, TheStripesTakeTheRopeColoursOfTheOutfit) {
+  spawn(Vector3(0.0f, 1.0f, 0.5f));
+  struct Case {
+    const char* rope_id;
+  };
+  for (const Case& k : {Case{"rope_rainbow"}, Case{"rope_gold"}, Case{"rope_std"}, Case{"rope_neon"}}) {
+    SCOPED_TRACE(k.rope_id);
+    climber->set_outfit_override(eng::Dictionary{{"rope", k.rope_id}});
+    const std::vector<eng::Color> want = OutfitKit::rope_colors(k.rope_id);
+    ASSERT_GE(want.size(), 2u);
+    EXPECT_EQ(rope->color_a, want[0]);
+    EXPECT_EQ(rope->color_b, want[1]);
+    if (want.size() > 2)
+      EXPECT_EQ(rope->palette, want);
+    else
+      EXPECT_TRUE(rope->palette.empty()) << "a two-colour rope has no palette";
+  }
+  // The drawn tube starts in the first colour.
+  BelayRing* ring = add_ring(Vector3(0.0f, 5.0f, 0.0f));
+  rope->clip(ring);
+  rope->redraw();
+  ASSERT_FALSE(rope->tube()->mesh()->is_empty());
+  climber->set_outfit_override(eng::Dictionary{{"rope", "rope_rainbow"}});
+  const eng::MeshArrays m = rope->build_tube(rope->draw_path());
+  EXPECT_EQ(m.colors.front(), OutfitKit::rope_colors("rope_rainbow").front());
 }
 
 TEST_F(BelayRopeTest, ClipPressesCycleForwardAndUnclipOnlyOnTheGround) {

@@ -298,5 +298,67 @@ TEST_F(OrbitCameraTest, AutoTurnFollowsWalkingAcrossTheViewButNotTowardTheCamera
   EXPECT_NEAR(rig->pitch, deg(2.0f), 0.01f);
 }
 
+
+TEST_F(OrbitCameraTest, TouchModeTurnsAutoTurnOnAndMovesThePointerOnlyForAFreeKeyboardRig) {
+  scene.tree.add_service(eng::Renderer::create_null());
+  spawn();
+  struct Case {
+    const char* name;
+    bool locked;
+    int pad;
+    bool remote;
+    bool moves_pointer;
+  };
+  const Case cases[] = {
+      {"keyboard rig", false, -1, false, true},
+      {"locked by a menu", true, -1, false, false},
+      {"gamepad rig", false, 0, false, false},
+      {"remote rig", false, -1, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    OrbitCamera* cam = rig;
+    if (k.pad >= 0 || k.remote) {
+      std::unique_ptr<PlayerRoot> made = PlayerScene::instantiate(k.name);
+      made->get_node_as<Climber>("Climber")->config.gravity_scale = 0.0f;
+      auto* other = made->get_node_as<OrbitCamera>("CameraRig");
+      other->pad_device = k.pad;
+      other->remote = k.remote;
+      input->set_mouse_mode(eng::Input::MouseMode::CAPTURED);
+      scene.root()->add_child(std::move(made));
+      EXPECT_TRUE(input->is_mouse_captured()) << "entering leaves the pointer alone";
+      cam = other;
+    }
+    cam->input_locked = k.locked;
+    input->set_mouse_mode(eng::Input::MouseMode::CAPTURED);
+    cam->on_touch_mode_changed(true);
+    EXPECT_TRUE(cam->auto_turn);
+    EXPECT_EQ(input->is_mouse_captured(), !k.moves_pointer) << "touch mode shows the pointer";
+    input->set_mouse_mode(eng::Input::MouseMode::VISIBLE);
+    cam->on_touch_mode_changed(false);
+    EXPECT_FALSE(cam->auto_turn);
+    EXPECT_EQ(input->is_mouse_captured(), k.moves_pointer) << "leaving touch mode captures it";
+    if (k.pad >= 0) {
+      input->set_mouse_mode(eng::Input::MouseMode::CAPTURED);
+      const float yaw = cam->yaw, pitch = cam->pitch;
+      motion(Vector2(300.0f, 200.0f));
+      wheel(1.0f);
+      EXPECT_FLOAT_EQ(cam->yaw, yaw) << "a gamepad rig ignores the mouse";
+      EXPECT_FLOAT_EQ(cam->pitch, pitch);
+      EXPECT_FLOAT_EQ(cam->base_distance, 4.2f);
+      EXPECT_FALSE(cam->camera()->is_current());
+    }
+    cam->input_locked = false;
+  }
+  // The switch itself reaches the rig as a touch-mode listener.
+  input->set_mouse_mode(eng::Input::MouseMode::CAPTURED);
+  TouchMode::set_enabled(true, &scene.tree, false);
+  EXPECT_TRUE(rig->auto_turn);
+  EXPECT_FALSE(input->is_mouse_captured());
+  TouchMode::set_enabled(false, &scene.tree, false);
+  EXPECT_FALSE(rig->auto_turn);
+  EXPECT_TRUE(input->is_mouse_captured());
+}
+
 }  // namespace
 }  // namespace tez::test
