@@ -72,7 +72,14 @@ void Toon::_store(const std::string& key, std::shared_ptr<eng::Material> materia
 std::shared_ptr<eng::Shader> Toon::_shader(std::string_view name) {
   std::string error;
   std::shared_ptr<eng::Shader> shader = library().get(std::string(name), &error);
-  if (shader) return shader;
+  if (shader) {
+    // The toon fragment stage takes "albedo" only as a factor on the vertex colour, so static
+    // batches may bake it into their vertices and merge toon materials that differ in colour
+    // alone. The double-sided one may ignore the vertex colour (use_vertex_color), so it stays
+    // out.
+    if (name == TOON_SHADER) shader->set_albedo_tints_vertex_color(true);
+    return shader;
+  }
   // A packaging fault: draw with the engine's own shaders rather than nothing; said once.
   static std::unordered_map<std::string, bool> warned;
   if (!warned[std::string(name)]) {

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/render/camera_3d.h"
@@ -197,6 +198,86 @@ TEST_F(ToonTest, ToonSphereIsBandedAndOutlined) {
   }
   EXPECT_GE(ring, 1);
   EXPECT_GT(lum(W - 3, y), 0.7f);
+}
+
+// Static batches bake a toon material's albedo into their vertex colours, so boxes that differ
+// only in colour merge into one batch, and the picture stays what each box drawn on its own
+// gives. The double-sided material may ignore its vertex colours and is never merged that way.
+TEST_F(ToonTest, StaticBatchesMergeToonColoursWithoutChangingTheLook) {
+  EXPECT_TRUE(Toon::material(Color(0.3f, 0.5f, 0.7f), 0.02f)->shader()->albedo_tints_vertex_color());
+  EXPECT_FALSE(Toon::vertex_colored(Color(0.3f, 0.5f, 0.7f))->shader()->albedo_tints_vertex_color());
+
+  std::string error;
+  auto context = eng::GlContext::create_headless(&error);
+  ASSERT_NE(context, nullptr) << error;
+  constexpr int W = 240, H = 120;
+  eng::SceneTree tree;
+  eng::Renderer::Settings s;
+  s.width = W;
+  s.height = H;
+  s.shadow_map_size = 256;
+  auto* renderer = tree.add_service(eng::Renderer::create_gl(s, &error));
+  ASSERT_NE(renderer, nullptr) << error;
+  renderer->environment().clear_color = Color(0.85f, 0.85f, 0.85f);
+  auto* world = tree.root()->make_child<eng::Node3D>("World");
+  auto* sun = world->make_child<eng::DirectionalLight3D>();
+  sun->look_at(eng::Vector3(0.6f, -0.5f, -1.0f));
+  auto* cam = world->make_child<eng::Camera3D>();
+  // All inside one cell of the batching grid (cells start at the origin).
+  const eng::Vector3 centre(4.0f, 2.0f, 2.0f);
+  cam->set_position(centre + eng::Vector3(0, 0, 6));
+  cam->look_at(centre);
+  cam->fov = 50.0f;
+  cam->make_current();
+  const Color colours[] = {{0.9f, 0.2f, 0.2f}, {0.2f, 0.8f, 0.3f}, {0.2f, 0.4f, 0.95f},
+                           {0.95f, 0.85f, 0.2f}, {0.7f, 0.3f, 0.9f}, {0.95f, 0.55f, 0.15f}};
+  const auto box = eng::PrimitiveMesh::box(eng::Vector3(0.6f));
+  for (int i = 0; i < 6; ++i) {
+    auto* mi = world->make_child<eng::MeshInstance3D>(box, Toon::material(colours[i], 0.03f, 0.12f, 0.0f));
+    mi->set_position(centre + eng::Vector3(-2.5f + float(i), 0.0f, 0.0f));
+    mi->set_rotation(eng::Vector3(0.5f, 0.6f, 0.0f));
+    mi->set_cast_shadow(false);
+    mi->set_static(true);
+  }
+
+  renderer->set_static_batching(false);
+  tree.frame(1.0 / 60.0);
+  eng::Image alone;
+  ASSERT_TRUE(renderer->read_back(alone, &error)) << error;
+  EXPECT_EQ(renderer->stats().static_batches, 0);
+
+  renderer->set_static_batching(true);
+  tree.frame(1.0 / 60.0);
+  eng::Image merged;
+  ASSERT_TRUE(renderer->read_back(merged, &error)) << error;
+  EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
+  EXPECT_EQ(renderer->stats().static_members, 6);
+  EXPECT_EQ(renderer->stats().static_batches, 1) << "six colours of one look share a batch";
+  merged.save_png("/tmp/toon_merged_boxes.png");
+
+  // Every box still shows its own colour, and no pixel moved by more than rounding.
+  const eng::Vector2 view(W, H);
+  for (int i = 0; i < 6; ++i) {
+    const eng::Vector2 c = cam->unproject_position(centre + eng::Vector3(-2.5f + float(i), 0.0f, 0.0f), view);
+    const Color a = alone.pixel(int(c.x), int(c.y)), b = merged.pixel(int(c.x), int(c.y));
+    SCOPED_TRACE(i);
+    const Color& want = colours[i];
+    // The box's hue survives: its strongest channel stays its strongest.
+    const int strongest = want.r >= want.g && want.r >= want.b ? 0 : (want.g >= want.b ? 1 : 2);
+    const float ch[3] = {b.r, b.g, b.b};
+    for (int k = 0; k < 3; ++k)
+      if (k != strongest) EXPECT_GT(ch[strongest], ch[k]);
+    EXPECT_NEAR(a.r, b.r, 0.02f);
+    EXPECT_NEAR(a.g, b.g, 0.02f);
+    EXPECT_NEAR(a.b, b.b, 0.02f);
+  }
+  int off = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const Color a = alone.pixel(x, y), b = merged.pixel(x, y);
+      if (std::fabs(a.r - b.r) > 0.02f || std::fabs(a.g - b.g) > 0.02f || std::fabs(a.b - b.b) > 0.02f) ++off;
+    }
+  EXPECT_LE(off, W * H / 200) << "pixels that changed when the boxes were merged";
 }
 
 }  // namespace
