@@ -89,10 +89,10 @@ void BelayRing::_build() {
   _glow = glow;
 
   auto* look = make_child<eng::Node3D>("Clipped");
-  // The carabiner hangs through the ring across it: a torus stood up in the ring's yz plane
-  // and drawn out 1.5 times along y.
+  // The carabiner hangs through the ring: a torus turned a quarter about y, then stretched
+  // 1.5 times along the ring's y axis.
   add_part(look, eng::PrimitiveMesh::torus(0.025f, 0.042f, 20, 8), kCarabinerColor,
-           Transform3D(Basis::from_scale(Vector3(1.0f, 1.5f, 1.0f)) * Basis(Vector3(0, 0, 1), kQuarterTurn),
+           Transform3D(Basis::from_scale(Vector3(1.0f, 1.5f, 1.0f)) * Basis(Vector3(0, 1, 0), kQuarterTurn),
                        Vector3(0.0f, -0.1f, 0.08f)),
            "Carabiner");
   add_part(look, eng::PrimitiveMesh::box(Vector3(0.025f, 0.11f, 0.01f)), kSlingColor,

@@ -99,6 +99,20 @@ TEST_F(BelayRingTest, TagTakesTheClippedColourAndBack) {
   EXPECT_TRUE(near(tag_colour(), BelayRing::C_TAG_IDLE));
 }
 
+TEST_F(BelayRingTest, CarabinerIsTurnedAboutYThenStretchedAlongTheRingsY) {
+  BelayRing* ring = add_ring();
+  const eng::Node3D* carabiner = nullptr;
+  for (const auto& child : ring->clipped_look()->children())
+    if (child->name() == "Carabiner") carabiner = dynamic_cast<const eng::Node3D*>(child.get());
+  ASSERT_NE(carabiner, nullptr);
+  const Transform3D& t = carabiner->transform();
+  EXPECT_VEC_NEAR(t.origin, Vector3(0.0f, -0.1f, 0.08f), 1e-6f);
+  // A quarter turn about y takes x to -z and z to x; the stretch lengthens only y.
+  EXPECT_VEC_NEAR(t.basis.xform(Vector3(1, 0, 0)), Vector3(0, 0, -1), 1e-5f);
+  EXPECT_VEC_NEAR(t.basis.xform(Vector3(0, 0, 1)), Vector3(1, 0, 0), 1e-5f);
+  EXPECT_VEC_NEAR(t.basis.xform(Vector3(0, 1, 0)), Vector3(0, 1.5f, 0), 1e-5f);
+}
+
 TEST_F(BelayRingTest, ClippedBeforeReadyShowsTheClippedLook) {
   auto ring = std::make_unique<BelayRing>();
   ring->set_clipped(true);
