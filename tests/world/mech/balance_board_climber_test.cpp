@@ -29,7 +29,7 @@ TEST_F(BalanceBoardClimberTest, AHandNearOneEndTipsTheBoardTowardsIt) {
     hold_frame(c, grab, 1);
     lowest = std::min(lowest, board->theta);
   }
-  if (lowest == 0.0f) GTEST_SKIP() << "the climber reports no loads to its holds yet";
+  ASSERT_NE(lowest, 0.0f) << "the climber reports no loads to its holds";
   // The hand is right of the pivot (+x): the +x end goes down, past the slippery tilt.
   EXPECT_LT(lowest, -BalanceBoard::SLIP_TILT);
   EXPECT_GE(lowest, -board->max_tilt);

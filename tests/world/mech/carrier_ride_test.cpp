@@ -1,5 +1,5 @@
 // Real climbers carried by the carriers: standing in a lift car, a cargo cradle and a cable
-// cradle from one station to the other, and the counterweight lift with one climber hanging
+// cradle from one station to the other, a climber hanging on a cable hook, and the counterweight lift with one climber hanging
 // on the bar and one riding the platform.
 #include <gtest/gtest.h>
 
@@ -75,6 +75,44 @@ TEST_F(CarrierRideTest, ACableCradleCarriesAStandingClimberFromStationAToStation
   EXPECT_NEAR(c->global_position().x, 8.0f, 0.6f);
 }
 
+TEST_F(CarrierRideTest, AClimberHangingOnACableHookIsCarriedAndLetGoBeforeStationB) {
+  auto cl = std::make_unique<CableLine>();
+  cl->a = Vector3(0, 4, 0);
+  cl->b = Vector3(8, 4, 0);
+  cl->spacing = 100.0f;  // one hook, starting at a
+  CableLine* line = scene.root()->add_child(std::move(cl));
+  ASSERT_EQ(line->hook_count(), 1);
+  Hold* handle = line->hook_hold(0);
+  ASSERT_NE(handle, nullptr);
+  Climber* c = spawn(handle->global_position() - Vector3(0.0f, 0.7f, 0.0f), 0.0f);
+  // Aim at the moving handle every tick until both hands hold it.
+  auto grab = [&] {
+    const Vector3 h = handle->global_position();
+    return aim_frame(h + Vector3(0.0f, 0.9f, 2.5f), h, true, true);
+  };
+  for (int i = 0; i < 40 && !(c->hands[0].is_gripped() && c->hands[1].is_gripped()); ++i) hold_frame(c, grab(), 1);
+  ASSERT_TRUE(c->hands[0].is_gripped() || c->hands[1].is_gripped()) << "no grip on the hook";
+  c->config.gravity_scale = 1.0f;
+  c->set_gravity_scale(1.0f);
+  const float release_at = line->length() - line->release_margin;
+  float held_x = c->global_position().x;
+  int ticks = 0;
+  while (line->hook_positions()[0] < release_at && ticks < 600) {
+    ASSERT_TRUE(c->hands[0].is_gripped() || c->hands[1].is_gripped())
+        << "let go at s " << line->hook_positions()[0];
+    held_x = c->global_position().x;
+    hold_frame(c, grab(), 1);
+    ++ticks;
+  }
+  // Carried along the cable while holding: the climber's body followed the hook.
+  EXPECT_GT(held_x, 5.5f);
+  EXPECT_GT(c->global_position().y, 2.0f);
+  // The handle is no longer grippable, so both hands let go within a tick or two.
+  hold_frame(c, grab(), 2);
+  EXPECT_FALSE(c->hands[0].is_gripped());
+  EXPECT_FALSE(c->hands[1].is_gripped());
+}
+
 TEST_F(CarrierRideTest, OneClimberOnTheBarLiftsOneRidingThePlatform) {
   auto l = std::make_unique<CounterweightLift>();
   l->top = Vector3(0, 6, 0);
@@ -88,8 +126,7 @@ TEST_F(CarrierRideTest, OneClimberOnTheBarLiftsOneRidingThePlatform) {
     rider->push_input(ClimbInputFrame());
     hold_frame(hanger, grab, 1);
   }
-  if (!hanger->hands[0].is_gripped() && !hanger->hands[1].is_gripped())
-    GTEST_SKIP() << "the hanger found no grip on the bar";
+  ASSERT_TRUE(hanger->hands[0].is_gripped() || hanger->hands[1].is_gripped()) << "the hanger found no grip on the bar";
   hanger->config.gravity_scale = 1.0f;
   hanger->set_gravity_scale(1.0f);
   int ticks = 0;
@@ -112,7 +149,7 @@ TEST_F(CarrierRideTest, AClimberHangingOnTheZipHandleIsCarriedAndDroppedBeforeTh
   Climber* c = spawn(handle - Vector3(0.0f, 0.7f, 0.0f), 0.0f);
   const ClimbInputFrame grab = aim_frame(handle + Vector3(0.0f, 0.9f, 2.5f), handle, true, true);
   for (int i = 0; i < 40 && !(c->hands[0].is_gripped() && c->hands[1].is_gripped()); ++i) hold_frame(c, grab, 1);
-  if (!c->hands[0].is_gripped() && !c->hands[1].is_gripped()) GTEST_SKIP() << "no grip on the handle";
+  ASSERT_TRUE(c->hands[0].is_gripped() || c->hands[1].is_gripped()) << "no grip on the handle";
   c->set_gravity_scale(1.0f);
   int arrivals = 0;
   leg->arrived.connect([&] { ++arrivals; });

@@ -22,7 +22,7 @@ TEST_F(IceBridgeClimberTest, AClimberWhoStaysDropsWithTheShatteredSlab) {
     hold_frame(c, idle, 1);
     ++ticks;
   }
-  if (bridge->phase(2) == IceBridge::IDLE) GTEST_SKIP() << "the climber reports no standing weight yet";
+  ASSERT_NE(bridge->phase(2), IceBridge::IDLE) << "the climber reports no standing weight";
   EXPECT_TRUE(c->grounded);
   EXPECT_TRUE(c->on_ice);
   ticks = 0;

@@ -46,7 +46,7 @@ TEST_F(RottenBeamClimberTest, ASnappedBeamLetsTheHangingClimberFall) {
 TEST_F(RottenBeamClimberTest, AHangingClimberBreaksTheBeamAndFalls) {
   hang();
   hold_frame(c, grab, 10);
-  if (beam->phase == RottenBeam::IDLE) GTEST_SKIP() << "the climber reports no loads to its holds yet";
+  ASSERT_NE(beam->phase, RottenBeam::IDLE) << "the climber reports no loads to its holds";
   ASSERT_EQ(beam->phase, RottenBeam::CRACKING);
   int ticks = 0;
   while (beam->phase == RottenBeam::CRACKING && ticks < 300) {

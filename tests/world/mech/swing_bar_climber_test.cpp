@@ -39,7 +39,7 @@ class SwingBarClimberTest : public ClimberFixture {
 TEST_F(SwingBarClimberTest, TheBarFollowsTheSwingingClimberAndSwingsOnWhenLetGo) {
   hang();
   hold_frame(c, grab, 2);
-  if (!bar->following()) GTEST_SKIP() << "the climber reports no loads to its holds yet";
+  ASSERT_TRUE(bar->following()) << "the climber reports no loads to its holds";
   // Push the climber out towards the wall side and let it swing for three seconds.
   c->set_linear_velocity(Vector3(0.0f, 0.0f, -3.0f));
   float lo = bar->phi, hi = bar->phi;
