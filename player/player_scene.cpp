@@ -29,7 +29,8 @@ std::unique_ptr<PlayerRoot> PlayerScene::instantiate(std::string name) {
 }
 
 bool PlayerScene::has_expected_tree(const PlayerRoot& root) {
-  return dynamic_cast<Climber*>(root.get_node("Climber")) && root.get_node("Climber/Visual") &&
+  return dynamic_cast<Climber*>(root.get_node("Climber")) &&
+         dynamic_cast<ClimberVisual*>(root.get_node("Climber/Visual")) &&
          dynamic_cast<LocalInputSource*>(root.get_node("InputSource")) &&
          dynamic_cast<OrbitCamera*>(root.get_node("CameraRig")) && root.get_node("CameraRig/Pitch") &&
          dynamic_cast<SpringArm*>(root.get_node("CameraRig/Pitch/SpringArm")) &&

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/rig_fixture.h"
 
 namespace tez::test {
@@ -35,6 +38,24 @@ TEST_F(PlayerSceneTest, TheRigHasItsNamedTreeAndWiresItsPartsOnceReady) {
   EXPECT_TRUE(PlayerScene::has_expected_tree(*second));
   EXPECT_EQ(second->climber->tether.get(), second->belay_rope.get());
   EXPECT_NE(second->climber.get(), climber);
+}
+
+TEST_F(PlayerSceneTest, TheRootHoldsExactlyItsFiveNamedPartsAndAMissingOneIsNoticed) {
+  std::unique_ptr<PlayerRoot> made = PlayerScene::instantiate();
+  std::vector<std::string> names;
+  for (const auto& child : made->children()) names.push_back(child->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Climber", "InputSource", "CameraRig", "DebugDraw", "BelayRope"}));
+  std::vector<std::string> under_climber;
+  for (const auto& child : made->get_node("Climber")->children()) under_climber.push_back(child->name());
+  EXPECT_EQ(under_climber, std::vector<std::string>{"Visual"}) << "the climber adds its capsule itself";
+  EXPECT_TRUE(PlayerScene::has_expected_tree(*made));
+  for (const char* path : {"DebugDraw", "CameraRig/Pitch/SpringArm/Camera", "Climber/Visual"}) {
+    std::unique_ptr<PlayerRoot> broken = PlayerScene::instantiate();
+    eng::Node* n = broken->get_node(path);
+    ASSERT_NE(n, nullptr) << path;
+    n->parent()->remove_child(n);
+    EXPECT_FALSE(PlayerScene::has_expected_tree(*broken)) << path;
+  }
 }
 
 TEST_F(PlayerSceneTest, FramesArePushedEveryTickOnlyWhileLocalInputIsOn) {
