@@ -66,18 +66,43 @@ TEST_F(ClimberMotionTest, WalkingReachesSpeedTenTimesSlowerOnIce) {
   }
 }
 
-TEST_F(ClimberMotionTest, OnARockSlopeTheClimberStandsStillAgainstGravity) {
-  const float tilt = std::acos(0.8f);
-  const Vector3 n(-std::sin(tilt), std::cos(tilt), 0.0f);
-  eng::StaticBody* slab = HoldWall::rock(scene.root(), -n * 0.5f, Vector3(8, 1, 8));
-  slab->set_rotation(Vector3(0, 0, tilt));
-  Climber* c = spawn(n * 0.53f, 1.0f);
-  scene.ticks(10);
-  ASSERT_TRUE(c->grounded);
-  const Vector3 start = c->global_position();
-  scene.ticks(60);
-  EXPECT_LT(glm::distance(c->global_position(), start), 0.02f);
-  EXPECT_TRUE(c->grounded);
+TEST_F(ClimberMotionTest, RockSlopesHoldTheClimberAndSteepIceSlidesIt) {
+  // The slope hold cancels the gravity the engine really applies (here also twice the
+  // usual), completely on rock; on ice only 60 % of it, so a steep icy slope slides while
+  // a gentle one barely creeps against the slow ice braking.
+  struct Case {
+    const char* what;
+    float normal_y;
+    bool ice;
+    float gravity_scale;
+    float min_moved, max_moved;  // metres in one second
+  };
+  const Case cases[] = {
+      {"rock, normal 0.8", 0.8f, false, 1.0f, 0.0f, 0.02f},
+      {"rock, normal 0.8, double gravity", 0.8f, false, 2.0f, 0.0f, 0.02f},
+      {"rock, normal 0.6", 0.6f, false, 1.0f, 0.0f, 0.05f},
+      {"ice, normal 0.6", 0.6f, true, 1.0f, 1.0f, 3.0f},
+      {"ice, normal 0.9", 0.9f, true, 1.0f, 0.0f, 0.1f},
+  };
+  for (const Case& k : cases) {
+    PhysicsScene fresh;
+    const float tilt = std::acos(k.normal_y);
+    const Vector3 n(-std::sin(tilt), std::cos(tilt), 0.0f);
+    eng::StaticBody* slab = HoldWall::rock(fresh.root(), -n * 0.5f, Vector3(40, 1, 40));
+    slab->set_rotation(Vector3(0, 0, tilt));
+    if (k.ice) slab->set_meta("ice", true);
+    Climber* c = add_climber(fresh.root(), n * 0.53f, k.gravity_scale);
+    fresh.ticks(10);
+    ASSERT_TRUE(c->grounded) << k.what;
+    const Vector3 start = c->global_position();
+    fresh.ticks(60);
+    const float moved = glm::distance(c->global_position(), start);
+    EXPECT_GE(moved, k.min_moved) << k.what;
+    EXPECT_LE(moved, k.max_moved) << k.what;
+    EXPECT_TRUE(c->grounded) << k.what;
+    // Downhill is -x here.
+    if (k.ice && k.min_moved > 0.0f) EXPECT_LT(c->global_position().x, start.x) << k.what;
+  }
 }
 
 TEST_F(ClimberMotionTest, AClimberStandingInAMovingCarRidesAlong) {
@@ -160,8 +185,9 @@ TEST_F(ClimberMotionTest, PumpingWithTheSwingBuildsItUp) {
 TEST_F(ClimberMotionTest, OnTheWallTheStickShimmiesAndStepsAndGravityIsCancelled) {
   ClimbInputFrame f;
   Climber* c = hang_two(f, true);
-  c->config.gravity_scale = 1.0f;
-  c->set_gravity_scale(1.0f);
+  // Twice the usual gravity: the wall cancels what the engine really applies.
+  c->config.gravity_scale = 2.0f;
+  c->set_gravity_scale(2.0f);
   c->push_input(f);
   scene.ticks(1);
   ASSERT_EQ(c->state, Climber::WALL);
