@@ -62,12 +62,14 @@ TEST_F(TouchSearchTest, TheBestScoredHoldWinsWithItsPointDistanceAndReach) {
   TwoHolds w;
   const TouchInput::Target t = w.touch._find(UP, 1.08f, true);
   ASSERT_EQ(w.winner(t), 'A');
-  // The closest point of A's box to the desired point, 0.6 m up.
+  // The closest point of A's box to the desired point, 0.6 m above the shoulders (where the
+  // first tick left them).
+  const Vector3 c = w.center();
   EXPECT_NEAR(t.point.x, w.c0.x + 0.04f, 1e-4f);
-  EXPECT_NEAR(t.point.y, w.c0.y + 0.6f, 1e-4f);
-  EXPECT_NEAR(t.dist, glm::distance(t.point, w.c0), 1e-5f);
+  EXPECT_NEAR(t.point.y, c.y + 0.6f, 1e-4f);
+  EXPECT_NEAR(t.dist, glm::distance(t.point, c), 1e-5f);
   EXPECT_TRUE(t.in_reach);
-  const float align = glm::dot(glm::normalize(t.point - w.c0), UP);
+  const float align = glm::dot(glm::normalize(t.point - c), UP);
   EXPECT_NEAR(t.score, 1.6f * align - 1.3f * 0.04f, 1e-4f);
 }
 
