@@ -46,7 +46,10 @@ TEST_F(ClimberHandsTest, TheAimedHoldIsTheOnlyGripWithinTwiceTheReach) {
   EXPECT_VEC_NEAR(c->hands[Climber::RIGHT].reach_point, kRightShoulder + Vector3(0, 0, -0.82f), 0.02f);
   EXPECT_THAT(take_events(), IsEmpty());
 
-  // Closer, the aimed hold is gripped at the aimed point, past the nearer one.
+  // Closer, the aimed hold is gripped at the aimed point, past the nearer one; the event
+  // carries that point.
+  std::vector<Vector3> grip_points;
+  c->hand_gripped.connect([&](int, Vector3 p) { grip_points.push_back(p); });
   c->teleport(Vector3(0, 1, -0.4f), 0.0f);
   reach_right(c, camera, aimed->global_position(), 2);
   EXPECT_TRUE(c->aim_hold_in_reach);
@@ -55,6 +58,8 @@ TEST_F(ClimberHandsTest, TheAimedHoldIsTheOnlyGripWithinTwiceTheReach) {
   EXPECT_NE(c->hands[Climber::RIGHT].body.get(), on_the_arm);
   EXPECT_THAT(take_events(), ElementsAre("teleported", "hand_gripped 1", "state_changed 3 1"));
   EXPECT_NEAR(c->hands[Climber::RIGHT].anchor_world.z, -1.14f, 0.01f);
+  ASSERT_EQ(grip_points.size(), 1u);
+  EXPECT_VEC_NEAR(grip_points[0], c->hands[Climber::RIGHT].anchor_world, kEps);
 }
 
 TEST_F(ClimberHandsTest, WithoutAnAimedHoldTheArmRayAndTheAssistSphereFindHolds) {
