@@ -51,20 +51,6 @@ eng::Vector3 CounterweightLift::platform_point() const { return bottom + (top - 
 
 eng::Vector3 CounterweightLift::weight_point() const { return bar_rest - UPV * (TRAVEL * _w); }
 
-std::vector<Climber*> CounterweightLift::trip_hangers() const {
-  std::vector<Climber*> out_list;
-  for (const auto& h : _trip_hang)
-    if (Climber* c = h.get()) out_list.push_back(c);
-  return out_list;
-}
-
-std::vector<Climber*> CounterweightLift::trip_riders() const {
-  std::vector<Climber*> out_list;
-  for (const auto& h : _trip_ride)
-    if (Climber* c = h.get()) out_list.push_back(c);
-  return out_list;
-}
-
 // --- geometry ---------------------------------------------------------------------------------
 
 void CounterweightLift::_ready() {
@@ -183,15 +169,8 @@ void CounterweightLift::_place() {
 
 // --- the tick ---------------------------------------------------------------------------------
 
-void CounterweightLift::_add_unique(std::vector<eng::Handle<Climber>>& list, const std::vector<Climber*>& climbers) {
-  for (Climber* c : climbers) {
-    const bool known = std::any_of(list.begin(), list.end(), [c](const auto& h) { return h.refers_to(c); });
-    if (!known) list.emplace_back(c);
-  }
-}
-
 void CounterweightLift::_say(const std::vector<Climber*>& to, std::string_view text) const {
-  if (std::any_of(to.begin(), to.end(), [](Climber* c) { return is_here(c); })) event(text, SAY_TIME);
+  if (any_here(to)) event(text, SAY_TIME);
 }
 
 void CounterweightLift::_mech_process(double dt) {
@@ -219,8 +198,8 @@ void CounterweightLift::_mech_process(double dt) {
   if (pulling && _u < 1.0f) {
     if (phase != UP) _start_rise();
     _u = std::min(_u + speed / len * fdt, 1.0f);
-    _add_unique(_trip_hang, loaders(1));
-    _add_unique(_trip_ride, loaders(0));
+    _trip_hang.add(loaders(1));
+    _trip_ride.add(loaders(0));
     _moving = true;
     if (_u >= 1.0f) _arrive();
   } else {
@@ -286,8 +265,8 @@ void CounterweightLift::_arrive() {
     _trip_hang.clear();
     return;
   }
-  credit_team(_trip_hang, "lifts");
-  credit_team(_trip_ride, "rides");
+  credit_team(_trip_hang.handles(), "lifts");
+  credit_team(_trip_ride.handles(), "rides");
   _say(riders, SAY_TOP);
   _trip_hang.clear();
   _trip_ride.clear();

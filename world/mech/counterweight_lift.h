@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "world/mech/climber_set.h"
 #include "world/mech/mech_body.h"
 #include "world/mech/mechanism.h"
 
@@ -79,8 +80,8 @@ class CounterweightLift : public Mechanism {
   bool moving() const { return _moving; }
   bool said_short() const { return _said_short; }
   // The trip's hangers and riders so far (live ones).
-  std::vector<Climber*> trip_hangers() const;
-  std::vector<Climber*> trip_riders() const;
+  std::vector<Climber*> trip_hangers() const { return _trip_hang.live(); }
+  std::vector<Climber*> trip_riders() const { return _trip_ride.live(); }
   MechBody* car() const { return _car.get(); }
   Hold* bar() const { return _bar.get(); }
   eng::Node3D* weight() const { return _weight.get(); }
@@ -111,7 +112,6 @@ class CounterweightLift : public Mechanism {
   void _arrive();
   void _say(const std::vector<Climber*>& to, std::string_view text) const;
   void _place();
-  static void _add_unique(std::vector<eng::Handle<Climber>>& list, const std::vector<Climber*>& climbers);
 
   float _u = 0.0f;
   float _w = 0.0f;
@@ -120,8 +120,8 @@ class CounterweightLift : public Mechanism {
   bool _said_short = false;
   bool _built = false;
   float _loop_db = -40.0f;
-  std::vector<eng::Handle<Climber>> _trip_hang;
-  std::vector<eng::Handle<Climber>> _trip_ride;
+  ClimberSet _trip_hang;
+  ClimberSet _trip_ride;
   eng::Handle<MechBody> _car;
   eng::Handle<Hold> _bar;
   eng::Handle<eng::Node3D> _weight;

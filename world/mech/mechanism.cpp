@@ -104,6 +104,10 @@ bool Mechanism::is_here(const eng::Node* node) {
   return root && root->takes_local_input();
 }
 
+bool Mechanism::any_here(std::span<Climber* const> climbers) {
+  return std::any_of(climbers.begin(), climbers.end(), [](const Climber* c) { return is_here(c); });
+}
+
 // --- talking to the players ---------------------------------------------------------------------
 
 void Mechanism::credit_team(std::span<Climber* const> climbers, std::string_view key) const {

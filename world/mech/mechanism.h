@@ -108,6 +108,8 @@ class Mechanism : public eng::Node3D, public ILoadOwner, public INetState {
   // True only for a climber this machine simulates and controls: not a puppet, and the primary
   // climber or one whose parent is a player root taking local input (ILocalInputRoot).
   static bool is_here(const eng::Node* node);
+  // Whether one of the climbers passes is_here.
+  static bool any_here(std::span<Climber* const> climbers);
 
   // --- talking to the players ---------------------------------------------------------------
   // When in the scene and the list is not empty: credit on the group "team" (ITeamCredit).

@@ -84,20 +84,6 @@ void RottenBeam::_ready() {
 
 eng::Vector3 RottenBeam::middle() const { return to_global(eng::Vector3(0.0f, length * 0.5f, 0.0f)); }
 
-std::vector<Climber*> RottenBeam::riders() const {
-  std::vector<Climber*> out;
-  for (const auto& h : _riders)
-    if (Climber* c = h.get()) out.push_back(c);
-  return out;
-}
-
-void RottenBeam::_add_riders(const std::vector<Climber*>& climbers) {
-  for (Climber* c : climbers) {
-    const bool known = std::any_of(_riders.begin(), _riders.end(), [c](const auto& h) { return h.refers_to(c); });
-    if (!known) _riders.emplace_back(c);
-  }
-}
-
 float RottenBeam::break_limit() const {
   if (_assist_on) {
     const float lo = _cfg ? _cfg->assist_rotten_min : ASSIST_MIN_DEFAULT;
@@ -150,7 +136,7 @@ void RottenBeam::_start_cycle() {
   _cracks = 0;
   _crowd_said = 1;
   _riders.clear();
-  _add_riders(loaders());
+  _riders.add(loaders());
   Climber* who = loaded_by_player();
   _player_on = who != nullptr;
   _assist_on = who && who->assist_active;
@@ -164,11 +150,11 @@ void RottenBeam::_crack(float dt) {
   crowd_now = crowd();
   _t += dt * crowd_rate(crowd_now);
   const std::vector<Climber*> now = loaders();
-  _add_riders(now);
+  _riders.add(now);
 
   if (crowd_now > _crowd_said && crowd_now >= 2) {
     _crowd_said = crowd_now;
-    if (std::any_of(now.begin(), now.end(), [](Climber* c) { return is_here(c); })) {
+    if (any_here(now)) {
       event(eng::fmt("Балка трещит под %s!", CROWD_WORDS[static_cast<std::size_t>(crowd_now)]), 1.8f);
       sfx("crack", 1.0f, 0.8f, middle());
     }
@@ -207,7 +193,7 @@ void RottenBeam::_crack_stage(int s) {
 }
 
 void RottenBeam::snap() {
-  credit_team(_riders, "beams");
+  credit_team(_riders.handles(), "beams");
   _riders.clear();
   crowd_now = 0;
   phase = BROKEN;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "player/climber_config.h"
+#include "world/mech/climber_set.h"
 #include "world/mech/mechanism.h"
 
 namespace eng {
@@ -70,7 +71,7 @@ class RottenBeam : public Mechanism {
   bool assist_on() const { return _assist_on; }
   bool hard_on() const { return _hard_on; }
   // Climbers that loaded the beam in this cycle and are still there.
-  std::vector<Climber*> riders() const;
+  std::vector<Climber*> riders() const { return _riders.live(); }
   // The holds of the inner and outer half (none before ready).
   Hold* inner_hold() const { return _holds[0].get(); }
   Hold* outer_hold() const { return _holds[1].get(); }
@@ -103,7 +104,6 @@ class RottenBeam : public Mechanism {
   void _cancel();
   void _creak_start();
   void _creak_stop();
-  void _add_riders(const std::vector<Climber*>& climbers);
 
   float _t = 0.0f;
   int _cracks = 0;
@@ -113,7 +113,7 @@ class RottenBeam : public Mechanism {
   // Copy of the tuning record in force for the easy or hard break time, taken when it began.
   std::optional<ClimberConfig> _cfg;
   int _crowd_said = 1;
-  std::vector<eng::Handle<Climber>> _riders;
+  ClimberSet _riders;
   std::array<eng::Handle<eng::Node3D>, 2> _halves;
   std::array<eng::Handle<Hold>, 2> _holds;
   eng::Handle<eng::AudioPlayer3D> _creak;

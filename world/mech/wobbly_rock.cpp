@@ -51,20 +51,6 @@ void WobblyRock::_ready() {
                      eng::Color(0.82f, 0.76f, 0.66f), 0.0f, false);
 }
 
-std::vector<Climber*> WobblyRock::riders() const {
-  std::vector<Climber*> out;
-  for (const auto& h : _riders)
-    if (Climber* c = h.get()) out.push_back(c);
-  return out;
-}
-
-void WobblyRock::_add_riders(const std::vector<Climber*>& climbers) {
-  for (Climber* c : climbers) {
-    const bool known = std::any_of(_riders.begin(), _riders.end(), [c](const auto& h) { return h.refers_to(c); });
-    if (!known) _riders.emplace_back(c);
-  }
-}
-
 void WobblyRock::_pose(const eng::Vector3& euler, const eng::Vector3& position) {
   if (eng::Node3D* r = _rock.get()) r->set_transform(eng::Transform3D(eng::Basis::from_euler(euler), position));
 }
@@ -114,7 +100,7 @@ void WobblyRock::_start_wobble() {
   _t = 0.0f;
   _crowd_said = 1;
   _riders.clear();
-  _add_riders(loaders());
+  _riders.add(loaders());
   _player_on = loaded_by_player() != nullptr;
   sfx("rock_grind", -3.0f);
   dust(to_global(_rest - eng::Vector3(0.0f, size, 0.0f)), 2, 0.05f);
@@ -125,10 +111,10 @@ void WobblyRock::_wobble(float dt) {
   crowd_now = crowd();
   _t += dt * crowd_rate(crowd_now);
   const std::vector<Climber*> now = loaders();
-  _add_riders(now);
+  _riders.add(now);
   if (crowd_now > _crowd_said && crowd_now >= 2) {
     _crowd_said = crowd_now;
-    if (std::any_of(now.begin(), now.end(), [](Climber* c) { return is_here(c); }))
+    if (any_here(now))
       event(eng::fmt("Камень не держит %s!", CROWD_NUM[static_cast<std::size_t>(crowd_now)]), 1.6f);
   }
   const float k = wobble_time > 0.0f ? _t / wobble_time : 1.0f;
@@ -149,7 +135,7 @@ void WobblyRock::_wobble(float dt) {
 }
 
 void WobblyRock::fall() {
-  credit_team(_riders, "rocks");
+  credit_team(_riders.handles(), "rocks");
   _riders.clear();
   crowd_now = 0;
   phase = GONE;

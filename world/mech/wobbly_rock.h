@@ -5,6 +5,7 @@
 // [phase, time in phase]; a client reconciles its phase with the host's (see net_apply).
 #pragma once
 
+#include "world/mech/climber_set.h"
 #include "world/mech/mechanism.h"
 
 namespace tez {
@@ -43,7 +44,7 @@ class WobblyRock : public Mechanism {
   int crowd_said() const { return _crowd_said; }
   bool player_on() const { return _player_on; }
   // Climbers that loaded the rock in this cycle and are still there.
-  std::vector<Climber*> riders() const;
+  std::vector<Climber*> riders() const { return _riders.live(); }
   // The rock's resting position in the mechanism's frame.
   const eng::Vector3& rest() const { return _rest; }
   eng::Node3D* rock() const { return _rock.get(); }
@@ -69,14 +70,13 @@ class WobblyRock : public Mechanism {
   void _start_wobble();
   void _wobble(float dt);
   void _pose(const eng::Vector3& euler, const eng::Vector3& position);
-  void _add_riders(const std::vector<Climber*>& climbers);
 
   float _t = 0.0f;
   eng::Vector3 _rest{0.0f};
   float _puff_t = 0.0f;
   bool _player_on = false;
   int _crowd_said = 1;
-  std::vector<eng::Handle<Climber>> _riders;
+  ClimberSet _riders;
   eng::Handle<eng::Node3D> _rock;
   eng::Handle<Hold> _hold;
 };

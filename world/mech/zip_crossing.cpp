@@ -30,20 +30,7 @@ std::vector<ZipTrolley*> ZipCrossing::legs() const {
   return out;
 }
 
-std::vector<Climber*> ZipCrossing::riders() const {
-  std::vector<Climber*> out;
-  for (const auto& h : _riders)
-    if (Climber* c = h.get()) out.push_back(c);
-  return out;
-}
-
-bool ZipCrossing::is_rider(const Climber* climber) const {
-  return std::any_of(_riders.begin(), _riders.end(), [climber](const auto& h) { return h.refers_to(climber); });
-}
-
-void ZipCrossing::_remove(const Climber* climber) {
-  std::erase_if(_riders, [climber](const auto& h) { return !h.get() || h.refers_to(climber); });
-}
+void ZipCrossing::_remove(const Climber* climber) { _riders.remove(climber); }
 
 void ZipCrossing::_unclip(Climber& climber, const std::string& reason) {
   auto* rope = dynamic_cast<IRopeUnclip*>(climber.tether.get());
@@ -52,11 +39,9 @@ void ZipCrossing::_unclip(Climber& climber, const std::string& reason) {
 
 void ZipCrossing::mark(Climber* climber) {
   if (!climber || climber->puppet || climber->is_teleporting() || is_rider(climber)) return;
-  _riders.emplace_back(climber);
-  std::erase_if(_hooked, [](const auto& h) { return !h.get(); });
-  const bool hooked = std::any_of(_hooked.begin(), _hooked.end(), [climber](const auto& h) { return h.refers_to(climber); });
-  if (!hooked) {
-    _hooked.emplace_back(climber);
+  _riders.add(climber);
+  _hooked.prune();
+  if (_hooked.add(climber)) {
     const eng::Handle<Climber> who(climber);
     climber->teleported.connect(this, [this, who] {
       if (Climber* c = who.get()) _remove(c);
@@ -91,7 +76,7 @@ void ZipCrossing::_physics_process(double dt) {
     if (!leg || leg->phase != ZipTrolley::RUN) continue;
     for (Climber* c : leg->loaders()) mark(c);
   }
-  std::erase_if(_riders, [](const auto& h) { return !h.get(); });
+  _riders.prune();
   if (_riders.empty()) return;
 
   // 3. Teammates dangling on a taut team rope near a rider ride too.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/scene/node3d.h"
+#include "world/mech/climber_set.h"
 #include "world/mech/zip_trolley.h"
 
 namespace tez {
@@ -57,8 +58,8 @@ class ZipCrossing : public eng::Node3D {
   // unclips its belay rope with UNCLIP_REASON.
   void mark(Climber* climber);
   // The current riders (live ones) and whether a climber is one.
-  std::vector<Climber*> riders() const;
-  bool is_rider(const Climber* climber) const;
+  std::vector<Climber*> riders() const { return _riders.live(); }
+  bool is_rider(const Climber* climber) const { return _riders.contains(climber); }
   // The crossing's cable height over a world point.
   float cable_y(const eng::Vector3& p) const;
 
@@ -72,8 +73,9 @@ class ZipCrossing : public eng::Node3D {
   static void _unclip(Climber& climber, const std::string& reason);
 
   std::vector<eng::Handle<ZipTrolley>> _legs;
-  std::vector<eng::Handle<Climber>> _riders;
-  std::vector<eng::Handle<Climber>> _hooked;
+  ClimberSet _riders;
+  // Climbers whose teleport signal this crossing already listens to.
+  ClimberSet _hooked;
 };
 
 }  // namespace tez

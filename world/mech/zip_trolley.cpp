@@ -53,13 +53,6 @@ eng::Vector3 ZipTrolley::handle_point() const {
   return to_global(a + _dir * s - UPV * handle_drop);
 }
 
-std::vector<Climber*> ZipTrolley::riders() const {
-  std::vector<Climber*> out;
-  for (const auto& h : _riders)
-    if (Climber* c = h.get()) out.push_back(c);
-  return out;
-}
-
 // --- geometry ---------------------------------------------------------------------------------
 
 void ZipTrolley::_ready() {
@@ -149,10 +142,7 @@ void ZipTrolley::reset() {
 // --- the tick ---------------------------------------------------------------------------------
 
 void ZipTrolley::_announce(Climber* c) {
-  const bool known = std::any_of(_riders.begin(), _riders.end(), [c](const auto& h) { return h.refers_to(c); });
-  if (known) return;
-  _riders.emplace_back(c);
-  rider_on.emit(c);
+  if (_riders.add(c)) rider_on.emit(c);
 }
 
 void ZipTrolley::_start() {
@@ -163,7 +153,7 @@ void ZipTrolley::_start() {
   _riders.clear();
   sfx("clank", -8.0f, 1.2f, handle_point());
   for (Climber* c : loaders()) {
-    _riders.emplace_back(c);
+    if (!_riders.add(c)) continue;
     rider_on.emit(c);
     if (is_here(c)) event(eng::fmt("%s: держись обеими руками!", title), 2.2f);
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/signal.h"
+#include "world/mech/climber_set.h"
 #include "world/mech/mechanism.h"
 
 namespace eng {
@@ -100,7 +101,7 @@ class ZipTrolley : public Mechanism {
   float phase_time() const { return _t; }
   float empty_time() const { return _empty; }
   // Climbers announced in the current run (live ones).
-  std::vector<Climber*> riders() const;
+  std::vector<Climber*> riders() const { return _riders.live(); }
   // Current loop volume (dB) and pitch.
   float loop_db() const { return _loop_db; }
   float loop_pitch() const { return _loop_pitch; }
@@ -137,7 +138,7 @@ class ZipTrolley : public Mechanism {
   float _loop_db = -60.0f;
   float _loop_pitch = 0.7f;
   float _wheel_angle = 0.0f;
-  std::vector<eng::Handle<Climber>> _riders;
+  ClimberSet _riders;
   eng::Handle<eng::Node3D> _trolley;
   eng::Handle<Hold> _hold;
   std::array<eng::Handle<eng::Node3D>, 2> _wheels;

@@ -355,8 +355,12 @@ TEST_F(IceBridgeTest, HostArraysReconcileEachSlab) {
     EXPECT_EQ(now - debris, c.new_debris);
     EXPECT_EQ(snd.count("ice_crack"), cracks);  // never the crack sound from the host
     EXPECT_THAT(h->take(), IsEmpty());          // nor the message
-    if (c.after == IceBridge::CRACKING) EXPECT_FLOAT_EQ(b->crack_rate(0), 1.0f);
-    if (c.after == IceBridge::IDLE) EXPECT_EQ(b->marks_shown(0), 0);
+    if (c.after == IceBridge::CRACKING) {
+      EXPECT_FLOAT_EQ(b->crack_rate(0), 1.0f);
+    }
+    if (c.after == IceBridge::IDLE) {
+      EXPECT_EQ(b->marks_shown(0), 0);
+    }
     for (int i = 1; i < 6; ++i) EXPECT_EQ(b->phase(i), IceBridge::IDLE);
   }
 }

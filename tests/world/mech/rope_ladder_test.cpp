@@ -96,7 +96,9 @@ TEST_F(RopeLadderTest, TheKickStartsAtTheEndOfTheTickAndUnrollsIn121Ticks) {
       EXPECT_EQ(ladder->rungs()[static_cast<std::size_t>(k)].hold->is_hold_enabled(),
                 ladder->rungs()[static_cast<std::size_t>(k)].threshold <= ladder->progress());
     last_open = n;
-    if (!ladder->unrolled) EXPECT_NEAR(ladder->roll()->position().y, -ladder->progress() * 14.0f, 1e-4f);
+    if (!ladder->unrolled) {
+      EXPECT_NEAR(ladder->roll()->position().y, -ladder->progress() * 14.0f, 1e-4f);
+    }
   }
   EXPECT_EQ(ticks, 121);
   EXPECT_EQ(open_rungs(), 33);

@@ -163,7 +163,9 @@ TEST_F(SwingBarTest, WithTwoClimbersTheFirstReportOfTheTickLeads) {
     hang(left_first ? 0 : 1, at_angle(left_first ? -0.5f : 0.4f));
     hang(left_first ? 1 : 0, at_angle(left_first ? 0.4f : -0.5f));
     scene.ticks(1);
-    if (i == 59) EXPECT_NEAR(bar->phi, -0.5f, 1e-3f);
+    if (i == 59) {
+      EXPECT_NEAR(bar->phi, -0.5f, 1e-3f);
+    }
   }
   EXPECT_NEAR(bar->phi, 0.4f, 1e-3f);
 }

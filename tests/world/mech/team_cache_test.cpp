@@ -76,7 +76,9 @@ TEST_F(TeamCacheTest, TwoHangersForOnePointTwoSecondsOpenIt) {
   while (!c->is_open && ticks < 200) {
     both(c);
     ++ticks;
-    if (ticks == 36) EXPECT_EQ(c->label()->text, "ДЕРЖИТЕ!\n●●●○○○");
+    if (ticks == 36) {
+      EXPECT_EQ(c->label()->text, "ДЕРЖИТЕ!\n●●●○○○");
+    }
   }
   EXPECT_NEAR(ticks * s.dt(), 1.2, 1.5 / 60.0);
   EXPECT_FLOAT_EQ(c->progress, TeamCache::HOLD_NEED);
