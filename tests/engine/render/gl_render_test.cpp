@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/standard_materials.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/gl_test_scene.h"
 
 namespace eng {
 namespace {
@@ -22,63 +23,7 @@ constexpr int H = 120;
 
 float brightness(const Color& c) { return (c.r + c.g + c.b) / 3.0f; }
 
-class GlRenderTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    Renderer::Settings s;
-    s.width = W;
-    s.height = H;
-    s.shadow_map_size = 512;
-    std::string error;
-    auto r = Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = tree.add_service(std::move(r));
-    world = tree.root()->make_child<Node3D>("World");
-  }
-
-  Camera3D* add_camera(const Vector3& at, const Vector3& look, float fov = 50.0f) {
-    auto* cam = world->make_child<Camera3D>();
-    cam->set_position(at);
-    cam->look_at(look);
-    cam->fov = fov;
-    cam->make_current();
-    return cam;
-  }
-
-  MeshInstance3D* add_mesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, const Vector3& at) {
-    auto* mi = world->make_child<MeshInstance3D>(std::move(mesh), std::move(mat));
-    mi->set_position(at);
-    return mi;
-  }
-
-  Image draw(const char* save_as = nullptr, int frames = 1) {
-    for (int i = 0; i < frames; ++i) tree.frame(1.0 / 60.0);
-    Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-    if (save_as) img.save_png(std::string("/tmp/") + save_as);
-    return img;
-  }
-
-  static GlContext* context;
-  SceneTree tree;
-  Renderer* renderer = nullptr;
-  Node3D* world = nullptr;
-};
-
-GlContext* GlRenderTest::context = nullptr;
+class GlRenderTest : public GlTestScene {};
 
 TEST_F(GlRenderTest, OutlinePassDrawsADarkRingAroundABox) {
   renderer->environment().clear_color = Color(0.8f, 0.8f, 0.8f);

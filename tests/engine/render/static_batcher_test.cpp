@@ -7,7 +7,7 @@
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/standard_materials.h"
-#include "gl_test_scene.h"
+#include "tests/support/gl_test_scene.h"
 
 namespace eng {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/render/standard_materials.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/render/world_environment.h"
-#include "gl_test_scene.h"
+#include "tests/support/gl_test_scene.h"
 
 namespace eng {
 namespace {

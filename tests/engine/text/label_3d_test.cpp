@@ -17,6 +17,7 @@
 #include "engine/render/standard_materials.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
+#include "tests/support/gl_test_scene.h"
 
 namespace eng {
 namespace {
@@ -59,43 +60,22 @@ auto near_color(const Color& c, float tolerance = 0.12f) {
   return [c, tolerance](const Color& p) { return distance(p, c) < tolerance; };
 }
 
-class Label3DTest : public ::testing::Test {
+class Label3DTest : public GlTestScene {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(context, nullptr);
     std::string error;
     auto fonts = FontService::create_default(&error);
     ASSERT_NE(fonts, nullptr) << error;
     this->fonts = tree.add_service(std::move(fonts));
-    Renderer::Settings s;
-    s.width = W;
-    s.height = H;
-    s.shadow_map_size = 256;
-    auto r = Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = tree.add_service(std::move(r));
+    width = W;
+    height = H;
+    shadow_map_size = 256;
+    GlTestScene::SetUp();
+    if (HasFatalFailure()) return;
     renderer->environment().clear_color = kBackground;
-    world = tree.root()->make_child<Node3D>("World");
   }
 
-  Camera3D* add_camera(const Vector3& at, const Vector3& look) {
-    auto* cam = world->make_child<Camera3D>();
-    cam->set_position(at);
-    cam->look_at(look);
-    cam->fov = kFov;
-    cam->make_current();
-    return cam;
-  }
+  Camera3D* add_camera(const Vector3& at, const Vector3& look) { return GlTestScene::add_camera(at, look, kFov); }
 
   // Metres per screen pixel for something `depth` metres in front of the camera.
   static float metres_per_pixel(float depth) { return 2.0f * depth * std::tan(glm::radians(kFov) * 0.5f) / H; }
@@ -109,23 +89,8 @@ class Label3DTest : public ::testing::Test {
     return l;
   }
 
-  Image draw(const char* save_as = nullptr) {
-    tree.frame(1.0 / 60.0);
-    Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-    if (save_as) img.save_png(std::string("/tmp/") + save_as);
-    return img;
-  }
-
-  static GlContext* context;
-  SceneTree tree;
   FontService* fonts = nullptr;
-  Renderer* renderer = nullptr;
-  Node3D* world = nullptr;
 };
-GlContext* Label3DTest::context = nullptr;
 
 TEST_F(Label3DTest, FlatLabelCoversWhereItsTextIs) {
   auto* cam = add_camera(Vector3(0, 0, 3), Vector3(0, 0, 0));
