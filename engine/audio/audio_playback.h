@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/audio/audio_stream.h"
 
@@ -36,6 +37,19 @@ struct AudioPlayback {
   void stop() {
     playing = false;
     ++start_serial;
+  }
+  // Replacing the stream stops the current sound.
+  void set_stream(std::shared_ptr<const AudioStream> s) {
+    if (s == stream) return;
+    stop();
+    stream = std::move(s);
+  }
+  // Kept above zero.
+  void set_pitch_scale(float pitch) { pitch_scale = pitch > 0.01f ? pitch : 0.01f; }
+  // The sound reached its end: not playing, the position at the stream's length.
+  void end() {
+    playing = false;
+    if (stream) position = stream->length_seconds();
   }
 
   static float db_to_gain(float db) { return db <= -200.0f ? 0.0f : std::pow(10.0f, db / 20.0f); }

@@ -9,14 +9,6 @@ namespace eng {
 
 AudioPlayer::AudioPlayer(std::string name) : Node(std::move(name)) {}
 
-void AudioPlayer::set_stream(std::shared_ptr<const AudioStream> stream) {
-  if (stream == _playback.stream) return;
-  _playback.stop();
-  _playback.stream = std::move(stream);
-}
-
-void AudioPlayer::set_pitch_scale(float pitch) { _playback.pitch_scale = pitch > 0.01f ? pitch : 0.01f; }
-
 void AudioPlayer::play(double from_seconds) {
   _playback.play(from_seconds);
   if (is_inside_tree() && !tree()->service<AudioServer>()) AudioServer::finish_without_service(*this);
@@ -33,8 +25,7 @@ void AudioPlayer::_exit_tree() {
 }
 
 void AudioPlayer::_finish() {
-  _playback.playing = false;
-  if (_playback.stream) _playback.position = _playback.stream->length_seconds();
+  _playback.end();
   finished.emit();
   if (_playback.free_when_finished) queue_free();
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/audio/audio_playback.h"
 #include "engine/core/signal.h"
@@ -17,13 +18,13 @@ class AudioPlayer : public Node {
   explicit AudioPlayer(std::string name = "AudioPlayer");
 
   // Replacing the stream stops the current sound. A missing stream (nullptr) plays nothing.
-  void set_stream(std::shared_ptr<const AudioStream> stream);
+  void set_stream(std::shared_ptr<const AudioStream> stream) { _playback.set_stream(std::move(stream)); }
   const std::shared_ptr<const AudioStream>& stream() const { return _playback.stream; }
   // May change while playing.
   void set_volume_db(float db) { _playback.volume_db = db; }
   float volume_db() const { return _playback.volume_db; }
   // May change while playing; kept above zero.
-  void set_pitch_scale(float pitch);
+  void set_pitch_scale(float pitch) { _playback.set_pitch_scale(pitch); }
   float pitch_scale() const { return _playback.pitch_scale; }
   void set_autoplay(bool autoplay) { _playback.autoplay = autoplay; }
   bool autoplay() const { return _playback.autoplay; }

@@ -9,14 +9,6 @@ namespace eng {
 
 AudioPlayer3D::AudioPlayer3D(std::string name) : Node3D(std::move(name)) {}
 
-void AudioPlayer3D::set_stream(std::shared_ptr<const AudioStream> stream) {
-  if (stream == _playback.stream) return;
-  _playback.stop();
-  _playback.stream = std::move(stream);
-}
-
-void AudioPlayer3D::set_pitch_scale(float pitch) { _playback.pitch_scale = pitch > 0.01f ? pitch : 0.01f; }
-
 void AudioPlayer3D::set_unit_size(float metres) { _unit_size = metres > 0.001f ? metres : 0.001f; }
 
 void AudioPlayer3D::play(double from_seconds) {
@@ -35,8 +27,7 @@ void AudioPlayer3D::_exit_tree() {
 }
 
 void AudioPlayer3D::_finish() {
-  _playback.playing = false;
-  if (_playback.stream) _playback.position = _playback.stream->length_seconds();
+  _playback.end();
   finished.emit();
   if (_playback.free_when_finished) queue_free();
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/audio/audio_playback.h"
 #include "engine/core/signal.h"
@@ -17,11 +18,11 @@ class AudioPlayer3D : public Node3D {
  public:
   explicit AudioPlayer3D(std::string name = "AudioPlayer3D");
 
-  void set_stream(std::shared_ptr<const AudioStream> stream);
+  void set_stream(std::shared_ptr<const AudioStream> stream) { _playback.set_stream(std::move(stream)); }
   const std::shared_ptr<const AudioStream>& stream() const { return _playback.stream; }
   void set_volume_db(float db) { _playback.volume_db = db; }
   float volume_db() const { return _playback.volume_db; }
-  void set_pitch_scale(float pitch);
+  void set_pitch_scale(float pitch) { _playback.set_pitch_scale(pitch); }
   float pitch_scale() const { return _playback.pitch_scale; }
   void set_autoplay(bool autoplay) { _playback.autoplay = autoplay; }
   bool autoplay() const { return _playback.autoplay; }
