@@ -1,6 +1,6 @@
 // The zip-line crossing with real climbers: marking and unclipping, the order after its legs,
-// the team drag, rides ending on ground off the mast deck or by teleport, and the rescue of a
-// rider fallen far below the cable.
+// the team drag, rides ending on ground off the mast deck (not while holding a handle) or by
+// teleport, and the rescue of a rider fallen far below the cable.
 #include "world/mech/zip_crossing.h"
 
 #include <gmock/gmock.h>
@@ -198,6 +198,27 @@ TEST_F(ZipCrossingTest, RidesEndOnGroundOffTheDeckByTeleportOrLeavingButNotOnThe
   gone->queue_free();
   scene.ticks(1);
   EXPECT_THAT(crossing->riders(), ElementsAre(deck));
+}
+
+TEST_F(ZipCrossingTest, AGroundedRiderStillHoldingAHandleStaysARiderUntilItLetsGo) {
+  build();
+  // A rider standing on a block under leg 1's parked handle, far from the mast deck.
+  const Vector3 handle = legs[0]->handle_point();
+  HoldWall::rock(scene.root(), Vector3(handle.x, handle.y - 1.9f, 0), Vector3(3, 1, 3));  // top 1.4 below
+  Climber* c = rider_at(handle - Vector3(0.0f, 0.6f, 0.0f), 1.0f);
+  const ClimbInputFrame grab = aim_frame(handle + Vector3(0.0f, 0.6f, 2.5f), handle, true, true);
+  for (int i = 0; i < 60 && !(c->grounded && (c->hands[0].is_gripped() || c->hands[1].is_gripped())); ++i)
+    hold_frame(c, grab, 1);
+  ASSERT_TRUE(c->grounded);
+  ASSERT_TRUE(c->hands[0].is_gripped() || c->hands[1].is_gripped()) << "no grip on the handle";
+  crossing->mark(c);
+  hold_frame(c, grab, 20);
+  EXPECT_EQ(legs[0]->phase, ZipTrolley::READY);  // standing and holding does not start the run
+  EXPECT_TRUE(c->grounded);
+  EXPECT_TRUE(crossing->is_rider(c));
+  hold_frame(c, ClimbInputFrame(), 5);  // lets go, still on the ground off the deck
+  ASSERT_TRUE(c->grounded);
+  EXPECT_FALSE(crossing->is_rider(c));
 }
 
 }  // namespace
