@@ -2,6 +2,9 @@
 // engine gravity with a scale, damping.
 #include "engine/physics/rigid_body.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "physics_fixture.h"
 
 namespace physics_test {
@@ -100,6 +103,63 @@ TEST_F(RigidBodyTest, DampingAndGravityScale) {
   EXPECT_EQ(falling->world_gravity(), Vector3(0, -9.8f, 0));
   world->set_gravity(Vector3(0, -2, 0));
   EXPECT_EQ(falling->total_gravity(), Vector3(0, -1, 0));
+}
+
+TEST_F(RigidBodyTest, LockedRotationStaysUprightOverALedgeAndFreeRotationTips) {
+  struct Case {
+    bool locked;
+    bool tips;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}}) {
+    SceneTree t;
+    t.add_service(std::make_unique<PhysicsWorld>());
+    auto ledge = std::make_unique<StaticBody>();
+    ledge->set_position(Vector3(-2, -0.5f, 0));
+    ledge->set_collision_layer(ENVIRONMENT);
+    ledge->add_child(std::make_unique<CollisionShape>("Shape", Shape::box(Vector3(4, 1, 4))));
+    t.root()->add_child(std::move(ledge));
+    // Mostly beyond the ledge's edge at x = 0.
+    auto box = std::make_unique<RigidBody>();
+    box->set_position(Vector3(0.35f, 0.55f, 0));
+    box->set_collision_mask(ENVIRONMENT);
+    box->add_child(std::make_unique<CollisionShape>("Shape", Shape::box(Vector3(1, 1, 1))));
+    box->set_lock_rotation(c.locked);
+    RigidBody* b = t.root()->add_child(std::move(box));
+    for (int i = 0; i < 45; ++i) t.tick();
+    const float tilt = std::acos(std::clamp(b->global_transform().basis.xform(Vector3(0, 1, 0)).y, -1.0f, 1.0f));
+    if (c.tips) {
+      EXPECT_GT(tilt, 0.3f) << "free rotation";
+    } else {
+      EXPECT_LT(tilt, 1e-4f) << "locked rotation";
+    }
+  }
+}
+
+TEST_F(RigidBodyTest, BounceAndNeverSleeping) {
+  // Bounce combines by product: the floor's and the ball's.
+  StaticBody* ground = floor(ENVIRONMENT, 0);
+  ground->set_bounce(1.0f);
+  auto* dead = add<RigidBody>(Shape::sphere(0.2f), Vector3(0, 1.2f, 0), PLAYER, ENVIRONMENT);
+  auto* lively = add<RigidBody>(Shape::sphere(0.2f), Vector3(3, 1.2f, 0), PLAYER, ENVIRONMENT);
+  lively->set_bounce(0.9f);
+  float dead_peak = 0.0f, lively_peak = 0.0f;
+  bool dead_landed = false, lively_landed = false;
+  for (int i = 0; i < 90; ++i) {
+    tree.tick();
+    dead_landed |= dead->global_position().y < 0.25f;
+    lively_landed |= lively->global_position().y < 0.25f;
+    if (dead_landed) dead_peak = std::max(dead_peak, dead->global_position().y);
+    if (lively_landed) lively_peak = std::max(lively_peak, lively->global_position().y);
+  }
+  ASSERT_TRUE(dead_landed && lively_landed);
+  EXPECT_LT(dead_peak, 0.3f);
+  EXPECT_GT(lively_peak, 0.6f);
+  // Resting for far longer than Bullet's sleep delay, the ball still falls once the floor goes.
+  ticks(240);
+  EXPECT_NEAR(dead->global_position().y, 0.2f, 0.02f);
+  tree.root()->remove_child(ground);
+  ticks(30);
+  EXPECT_LT(dead->global_position().y, -0.5f);
 }
 
 }  // namespace

@@ -57,11 +57,15 @@ TEST_F(TriggerVolumeTest, KinematicBodyPosedInAndOutUnderTheLayerRule) {
     car->set_position(Vector3(0.5f, 0, 0));
     tree.tick();
     ASSERT_EQ(log.size(), c.seen ? 1u : 0u) << c.what;
-    if (c.seen) EXPECT_EQ(log[0], std::make_pair(true, static_cast<CollisionObject*>(car))) << c.what;
+    if (c.seen) {
+      EXPECT_EQ(log[0], std::make_pair(true, static_cast<CollisionObject*>(car))) << c.what;
+    }
     car->set_position(Vector3(5, 0, 0));
     tree.tick();
     ASSERT_EQ(log.size(), c.seen ? 2u : 0u) << c.what;
-    if (c.seen) EXPECT_EQ(log[1], std::make_pair(false, static_cast<CollisionObject*>(car))) << c.what;
+    if (c.seen) {
+      EXPECT_EQ(log[1], std::make_pair(false, static_cast<CollisionObject*>(car))) << c.what;
+    }
     tree.root()->remove_child(zone);
     tree.root()->remove_child(car);
   }
@@ -109,6 +113,30 @@ TEST_F(TriggerVolumeTest, HandlersMayFreeAndMoveBodies) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0], std::make_pair(false, static_cast<CollisionObject*>(mover)));
   EXPECT_TRUE(first->overlapping_bodies().empty());
+}
+
+TEST_F(TriggerVolumeTest, MonitoringAndMonitorableFlags) {
+  auto* zone = add<TriggerVolume>(Shape::box(Vector3(2, 2, 2)), Vector3(0), TRIGGERS, MECHANISMS);
+  auto* car = add<KinematicBody>(Shape::box(Vector3(0.5f, 0.5f, 0.5f)), Vector3(5, 0, 0), MECHANISMS, 0);
+  std::vector<std::pair<bool, CollisionObject*>> log;
+  record(zone, log);
+  // Not monitoring: a body inside raises nothing and is not listed.
+  zone->set_monitoring(false);
+  car->set_position(Vector3(0));
+  ticks(2);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(zone->overlaps(car));
+  // Back on: the body already inside enters.
+  zone->set_monitoring(true);
+  tree.tick();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], std::make_pair(true, static_cast<CollisionObject*>(car)));
+  // Monitorable decides whether queries that include triggers find the volume.
+  const QueryParams with_triggers{.mask = TRIGGERS, .include_triggers = true};
+  EXPECT_TRUE(world->intersect_ray(Vector3(-3, 0.9f, 0), Vector3(3, 0.9f, 0), with_triggers));
+  zone->set_monitorable(false);
+  EXPECT_FALSE(world->intersect_ray(Vector3(-3, 0.9f, 0), Vector3(3, 0.9f, 0), with_triggers));
+  EXPECT_TRUE(zone->overlaps(car));  // watching goes on
 }
 
 }  // namespace
