@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "coop/team_handle.h"
+#include "coop/team_handles.h"
 #include "core/gear_catalog.h"
 #include "core/phys_layers.h"
 #include "core/save_game.h"
@@ -335,6 +336,15 @@ eng::Vector3 Climber::part_at(const eng::Vector3& position, int part) const {
 
 void Climber::exclude_from_queries(eng::ObjectId body) {
   if (body != 0 && std::find(_exclude.begin(), _exclude.end(), body) == _exclude.end()) _exclude.push_back(body);
+}
+
+void Climber::enable_team_handles() {
+  if (handles) return;
+  auto team_handles = std::make_unique<TeamHandles>("TeamHandles");
+  team_handles->climber = eng::Handle<Climber>(this);
+  TeamHandles* added = add_child(std::move(team_handles));
+  handles = eng::Handle<eng::Node3D>(added);
+  for (eng::ObjectId id : added->rids()) exclude_from_queries(id);
 }
 
 void Climber::dust_hands(eng::Node* giver) {

@@ -198,6 +198,9 @@ class Climber : public eng::RigidBody, public ISaveListener, public ICameraZoneR
   // --- operations ---------------------------------------------------------------------------
   // Adds a grippable body of the co-op handles to the bodies the climber's queries ignore.
   void exclude_from_queries(eng::ObjectId body);
+  // Creates the climber's co-op grab handles (child "TeamHandles") once and leaves their
+  // bodies out of all its own queries; later calls do nothing.
+  void enable_team_handles();
   // Both hands get full chalk and no slip; fires dusted with the giver.
   void dust_hands(eng::Node* giver = nullptr);
   // Knocks the climber off with a velocity applied at the next step.
