@@ -38,6 +38,10 @@ TEST(Transform3D, InverseWithNonUniformScale) {
   expect_near(t.inverse().xform(t.xform(p)), p, 1e-4f);
   expect_near(t.xform_inv(t.xform(p)), p, 1e-4f);
   EXPECT_TRUE((t * t.inverse()).is_equal_approx(Transform3D(), 1e-4f));
+  // Directions ignore the origin: only the basis is undone.
+  const Vector3 d(0.3f, 1.0f, -0.2f);
+  expect_near(t.basis_xform_inv(t.basis.xform(d)), d, 1e-4f);
+  expect_near(t.basis_xform_inv(d), t.xform_inv(d + t.origin), 1e-4f);
 }
 
 TEST(Transform3D, LookingAtPointsMinusZAtTarget) {

@@ -104,6 +104,20 @@ TEST(Node, HandlesAndQueueFree) {
   EXPECT_EQ(tree.root()->child_count(), 0u);
 }
 
+TEST(Node, CurrentSceneIsAWeakReference) {
+  SceneTree tree;
+  EXPECT_EQ(tree.current_scene(), nullptr);
+  Node* scene = tree.root()->make_child<Node>("Practice");
+  Node* child = scene->make_child<Node>("Wall");
+  tree.set_current_scene(scene);
+  EXPECT_EQ(tree.current_scene(), scene);
+  EXPECT_EQ(child->parent(), tree.current_scene());  // the real-run check
+  EXPECT_NE(scene->parent(), tree.current_scene());
+  scene->queue_free();
+  tree.frame(0.016);
+  EXPECT_EQ(tree.current_scene(), nullptr);
+}
+
 TEST(Node, FreeingANodeDuringTheTickSkipsIt) {
   std::vector<std::string> log;  // outlives the tree, which logs exits
   SceneTree tree;
