@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "engine/platform/event_pump.h"
 #include "engine/platform/os.h"
 
@@ -64,6 +66,30 @@ TEST(MainLoop, HeadlessRunStopsAtFrameLimitAndOnQuit) {
   };
   tree.root()->make_child<Quit>(&quitter);
   EXPECT_EQ(quitter.run(), 3);
+}
+
+extern "C" void ignore_signal(int) {}
+
+TEST(MainLoop, StopSignalsEndTheRunCleanlyAndGiveTheHandlersBack) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SceneTree tree;
+    MainLoop loop(tree, {true, 1000, false, 8});
+    struct Raiser : eng::Node {
+      int sig;
+      explicit Raiser(int s) : Node("Raiser"), sig(s) { set_process(true); }
+      void _process(double) override {
+        if (tree()->process_frames() == 2) std::raise(sig);
+      }
+    };
+    tree.root()->make_child<Raiser>(sig);
+    int announced = 0;
+    loop.about_to_quit.connect([&] { ++announced; });
+    std::signal(sig, ignore_signal);
+    EXPECT_EQ(loop.run(), 0) << sig;
+    EXPECT_EQ(loop.frames_run(), 3u) << sig;
+    EXPECT_EQ(announced, 1) << sig;
+    EXPECT_EQ(std::signal(sig, SIG_DFL), &ignore_signal) << sig;
+  }
 }
 
 TEST(EventPump, ListenersHearEventsInOrder) {
