@@ -116,7 +116,9 @@ TEST_F(TouchInputTest, AHandTapDoesWhatTheHandsStateAndTheStickSay) {
     EXPECT_EQ(w.touch.latch[L], k.latched);
     EXPECT_EQ(w.gripped(L), k.gripped);
     const eng::Node* want = k.body == 1 ? w.h : k.body == 2 ? w.h2 : nullptr;
-    if (k.gripped) EXPECT_EQ(w.hand(L).body.get(), want);
+    if (k.gripped) {
+      EXPECT_EQ(w.hand(L).body.get(), want);
+    }
   }
 }
 
