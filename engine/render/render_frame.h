@@ -52,8 +52,23 @@ struct RenderFrame {
     float range = 5.0f;
   };
 
+  // A run of a mesh's elements and its bounds: a static batch is drawn by the parts of it in
+  // view, each culled on its own (all of them in one call).
+  struct Part {
+    std::uint32_t first = 0;  // first element (index)
+    std::uint32_t count = 0;
+    AABB aabb;
+  };
+  // Elements first .. first + count - 1 of an item's mesh.
+  struct Range {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+
   struct Item {
     const Mesh* mesh = nullptr;
+    // Set: the mesh is drawn only by these parts (those of each pass's ranges).
+    const std::vector<Part>* parts = nullptr;
     const Material* material = nullptr;  // the first pass
     // Set: the multimesh's drawn instances in one call, each at model times its own
     // transform (mesh is the multimesh's mesh).
@@ -74,6 +89,10 @@ struct RenderFrame {
   struct Pass {
     std::uint32_t item = 0;
     const Material* material = nullptr;
+    // For items drawn by parts: the element ranges drawn, ranges[first_range ..
+    // first_range + range_count - 1] of the frame.
+    std::uint32_t first_range = 0;
+    std::uint32_t range_count = 0;
   };
 
   int width = 0;
@@ -92,6 +111,7 @@ struct RenderFrame {
   std::vector<OmniLight> omni_lights;
   std::vector<Item> items;
   std::vector<Pass> passes;
+  std::vector<Range> ranges;  // of the passes of items drawn by parts
   // How many passes draw before the sky: the leading opaque ones that write depth, so that
   // the sky fills only what they left of the background. The rest draw over the sky.
   std::uint32_t sky_after = 0;
@@ -101,6 +121,7 @@ struct RenderFrame {
     omni_lights.clear();
     items.clear();
     passes.clear();
+    ranges.clear();
     sky_after = 0;
     has_camera = false;
   }

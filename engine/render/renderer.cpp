@@ -42,7 +42,8 @@ struct Frustum {
 }  // namespace
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings)
-    : _backend(std::move(backend)), _settings(settings), _batcher(settings.static_cell_size, settings.static_merge_colors, settings.static_shadow_cell_size) {
+    : _backend(std::move(backend)), _settings(settings), _batcher(settings.static_cell_size, settings.static_merge_colors, settings.static_shadow_cell_size,
+               settings.static_part_size) {
   _frame.width = std::max(settings.width, 1);
   _frame.height = std::max(settings.height, 1);
 }
@@ -253,16 +254,46 @@ void Renderer::_order_passes(RenderFrame& frame) {
   std::vector<Sorted> opaque;
   std::vector<RenderFrame::Pass> transparent;
   const Vector3 eye = frame.camera.position;
+  auto distance_to = [&eye](const AABB& box) {
+    return glm::length(glm::clamp(eye, box.position, box.end()) - eye);
+  };
+  const Frustum frustum(frame.camera.projection * frame.camera.view);
+  // An item drawn by parts: the parts in view, with their distances.
+  struct VisiblePart {
+    const RenderFrame::Part* part;
+    float distance;
+  };
+  std::vector<VisiblePart> visible;
+  frame.ranges.clear();
   for (std::uint32_t i = 0; i < frame.items.size(); ++i) {
     const auto& item = frame.items[i];
     if (!item.in_view || item.shadow_only) continue;
-    const Vector3 lo = item.world_aabb.position, hi = item.world_aabb.end();
-    const float distance = glm::length(glm::clamp(eye, lo, hi) - eye);
+    const float distance = distance_to(item.world_aabb);
+    visible.clear();
+    if (item.parts) {
+      for (const RenderFrame::Part& part : *item.parts)
+        if (frustum.intersects(part.aabb)) visible.push_back({&part, distance_to(part.aabb)});
+      if (visible.empty()) continue;
+    }
     int depth = 0;
     for (const Material* m = item.material; m && depth < 8; m = m->next_pass.get(), ++depth) {
       if (!m->shader() || (m->max_distance > 0.0f && distance > m->max_distance)) continue;
-      if (m->is_transparent()) transparent.push_back({i, m});
-      else opaque.push_back({{i, m}, depth});
+      RenderFrame::Pass pass{i, m};
+      if (item.parts) {
+        // The parts this pass reaches, neighbouring runs joined.
+        pass.first_range = std::uint32_t(frame.ranges.size());
+        for (const VisiblePart& v : visible) {
+          if (m->max_distance > 0.0f && v.distance > m->max_distance) continue;
+          if (frame.ranges.size() > pass.first_range && frame.ranges.back().first + frame.ranges.back().count == v.part->first)
+            frame.ranges.back().count += v.part->count;
+          else
+            frame.ranges.push_back({v.part->first, v.part->count});
+        }
+        pass.range_count = std::uint32_t(frame.ranges.size()) - pass.first_range;
+        if (pass.range_count == 0) continue;
+      }
+      if (m->is_transparent()) transparent.push_back(pass);
+      else opaque.push_back({pass, depth});
     }
   }
   // Opaque: by priority; every first pass before the next passes (an outline after its base);

@@ -47,6 +47,9 @@ class Renderer : public TreeService {
     // Edge of the cells of the batched shadow casters, metres: finer, so each shadow split
     // draws little beyond what reaches it.
     float static_shadow_cell_size = 16.0f;
+    // Edge of the cells that split each batch into parts culled on their own (and given
+    // their own distance for passes with a draw distance), metres.
+    float static_part_size = 8.0f;
     // Batch materials that differ only in albedo together, the albedo baked into vertex
     // colours (see StaticBatcher).
     bool static_merge_colors = true;

@@ -95,8 +95,18 @@ PositionKey key_of(const Vector3& p) {
 
 }  // namespace
 
-StaticBatcher::StaticBatcher(float cell_size, bool merge_colors, float shadow_cell_size)
-    : _cell(std::max(cell_size, 1.0f)), _shadow_cell(std::max(shadow_cell_size, 1.0f)), _merge_colors(merge_colors) {}
+StaticBatcher::StaticBatcher(float cell_size, bool merge_colors, float shadow_cell_size, float part_size)
+    : _cell(std::max(cell_size, 1.0f)),
+      _shadow_cell(std::max(shadow_cell_size, 1.0f)),
+      _part(std::max(part_size, 1.0f)),
+      _merge_colors(merge_colors) {}
+
+void StaticBatcher::set_part_size(float metres) {
+  metres = std::max(metres, 1.0f);
+  if (metres == _part) return;
+  _part = metres;
+  clear();
+}
 
 void StaticBatcher::set_cell_size(float metres) {
   metres = std::max(metres, 1.0f);
@@ -174,6 +184,7 @@ bool StaticBatcher::add(const MeshInstance3D& mi) {
   m.key.material = look.get();
   m.key.cell = _cell_of(c, _cell);
   m.shadow_cell = _cell_of(c, _shadow_cell);
+  m.part_cell = _cell_of(c, _part);
   _join(it->first, m, look);
   return true;
 }
@@ -205,12 +216,35 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
   MeshArrays merged;
   std::unordered_map<PositionKey, std::uint32_t, PositionHash> welded;
   std::vector<std::uint32_t> remap;
+  // A material's batch is laid out part by part (members in creation order within each).
+  struct Entry {
+    Cell part;
+    const Member* member;
+  };
+  std::vector<Entry> order;
+  order.reserve(batch.members.size());
   for (ObjectId id : batch.members) {
     auto it = _members.find(id);
-    if (it == _members.end()) continue;
-    const MeshInstance3D* node = it->second.node.get();
-    if (!node) continue;
-    const MeshArrays& a = it->second.mesh->arrays();
+    if (it == _members.end() || !it->second.node.get()) continue;
+    order.push_back({it->second.part_cell, &it->second});
+  }
+  if (!shadow)
+    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.part < b.part; });
+  batch.parts.clear();
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const Member& member = *order[k].member;
+    const MeshInstance3D* node = member.node.get();
+    const MeshArrays& a = member.mesh->arrays();
+    if (!shadow) {
+      if (k == 0 || !(order[k].part == order[k - 1].part)) {
+        RenderFrame::Part part;
+        part.first = std::uint32_t(merged.element_count());
+        batch.parts.push_back(part);
+      }
+      const AABB box = member.mesh->aabb().transformed(node->global_transform());
+      RenderFrame::Part& part = batch.parts.back();
+      part.aabb = part.count == 0 ? box : part.aabb.merged(box);
+    }
     const std::size_t base = merged.positions.size();
     if (shadow) {
       // Positions are all a shadow map needs: each corner once, however many faces share it.
@@ -229,8 +263,9 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
       continue;
     }
     merged.append(a, node->global_transform());
-    const Color& ic = it->second.color;
-    const Color& tint = it->second.tint;
+    batch.parts.back().count = std::uint32_t(merged.element_count()) - batch.parts.back().first;
+    const Color& ic = member.color;
+    const Color& tint = member.tint;
     const Color white(1, 1, 1, 1);
     if (ic != white || tint != white) {
       merged.colors.resize(merged.positions.size(), white);
@@ -274,6 +309,7 @@ void StaticBatcher::finish(RenderFrame& frame) {
       item.mesh = b.mesh.get();
       item.material = shadow ? StandardMaterials::default_material().get() : b.material.get();
       item.world_aabb = b.mesh->aabb();
+      if (!shadow && b.parts.size() > 1) item.parts = &b.parts;
       item.cast_shadow = shadow;
       item.shadow_only = shadow;
       frame.items.push_back(item);

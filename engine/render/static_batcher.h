@@ -28,7 +28,8 @@ class MeshInstance3D;
 
 class StaticBatcher {
  public:
-  explicit StaticBatcher(float cell_size = 64.0f, bool merge_colors = true, float shadow_cell_size = 16.0f);
+  explicit StaticBatcher(float cell_size = 64.0f, bool merge_colors = true, float shadow_cell_size = 16.0f,
+                         float part_size = 8.0f);
 
   // Edge of the grid cells in metres; changing it rebuilds everything.
   void set_cell_size(float metres);
@@ -36,6 +37,10 @@ class StaticBatcher {
   // Edge of the shadow casters' grid cells in metres; changing it rebuilds everything.
   void set_shadow_cell_size(float metres);
   float shadow_cell_size() const { return _shadow_cell; }
+  // Edge of the cells of a finer grid splitting each batch into parts culled on their own
+  // (see RenderFrame::Part), metres; changing it rebuilds everything.
+  void set_part_size(float metres);
+  float part_size() const { return _part; }
   // Off: only instances sharing one material object merge. Changing it rebuilds everything.
   void set_merge_colors(bool on);
   bool merge_colors() const { return _merge_colors; }
@@ -71,12 +76,14 @@ class StaticBatcher {
     std::shared_ptr<Material> material;
     std::set<ObjectId> members;  // creation order: stable vertex order
     std::shared_ptr<Mesh> mesh;
+    std::vector<RenderFrame::Part> parts;  // of a material's batch, by cell of the parts' grid
     bool dirty = true;
   };
   struct Member {
     Handle<MeshInstance3D> node;
     Key key;  // key.material: the batch's material
     Cell shadow_cell;
+    Cell part_cell;
     const Material* source = nullptr;  // the instance's own material
     std::uint64_t source_version = 0;  // of it and its next passes
     Color tint{1, 1, 1, 1};            // albedo baked into the vertex colours
@@ -97,6 +104,7 @@ class StaticBatcher {
 
   float _cell;
   float _shadow_cell;
+  float _part;
   bool _merge_colors;
   std::uint64_t _frame = 0;
   int _rebuilt = 0;

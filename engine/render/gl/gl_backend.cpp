@@ -56,13 +56,13 @@ GlBackend::~GlBackend() {
 }
 
 GlBackend::ProgramEntry* GlBackend::_program_for(const Shader& shader, RenderStats& stats) {
-  ProgramEntry& e = _programs[shader.id()];
+  ProgramEntry& e = _programs[(shader.id() << 3) | _variant];
   if (e.failed) return nullptr;
   if (!e.program) {
     e.program = std::make_unique<GlProgram>();
     std::string log;
-    if (!e.program->build(GlShaderSources::material_vertex(shader.vertex_code()),
-                          GlShaderSources::material_fragment(shader.fragment_code()), &log)) {
+    if (!e.program->build(GlShaderSources::material_vertex(shader.vertex_code(), _variant),
+                          GlShaderSources::material_fragment(shader.fragment_code(), _variant), &log)) {
       e.failed = true;
       e.program.reset();
       _error = shader.name() + ": " + log;
@@ -281,6 +281,29 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
   const auto& light = frame.directional_lights[std::size_t(_shadow_light)];
   _shadow_blend = light.shadow_blend_splits;
   _shadow_splits = _shadows.fit(frame.camera, light, _splits);
+  // Which splits to draw this frame; the others keep the map (and its projection) drawn
+  // earlier. Split c of n redraws every 2^c frames, the periods staggered so that one far
+  // split at most is drawn with the first.
+  bool due[GlShadowMaps::MAX_SPLITS];
+  const bool main_output = frame.target == 0;
+  const std::uint64_t n = main_output ? _shadow_frames++ : 0;
+  for (int c = 0; c < _shadow_splits; ++c) {
+    DrawnSplit& d = _drawn_splits[c];
+    const std::uint64_t period = std::uint64_t(1) << c;
+    const bool reusable = main_output && c > 0 && d.valid && d.splits == _shadow_splits &&
+                          GlShadowMaps::covers(d.split, _splits[c]) && (n % period) != std::uint64_t(c - 1);
+    due[c] = !reusable;
+    if (reusable) {
+      _splits[c].light_view_projection = d.split.light_view_projection;
+      _splits[c].texel_world = d.split.texel_world;
+    } else {
+      d.split = _splits[c];
+      d.splits = _shadow_splits;
+      d.valid = main_output;
+    }
+  }
+  if (!main_output)
+    for (DrawnSplit& d : _drawn_splits) d.valid = false;
 
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
@@ -291,6 +314,7 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
   _shadow_program.use();
   const Vector3 dir = glm::normalize(light.direction);
   for (int c = 0; c < _shadow_splits; ++c) {
+    if (!due[c]) continue;
     _shadows.bind_layer(c);
     glClear(GL_DEPTH_BUFFER_BIT);
     _shadow_program.set("u_light_view_projection", _splits[c].light_view_projection);
@@ -370,8 +394,15 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
       p->set_array("u_omni_color", col, item.omni_count);
       p->set_array("u_omni_range", range, item.omni_count);
     }
-    _draw_item(item, stats);
-    stats.elements += _element_count(item);
+    if (item.parts && pass.range_count > 0 && !item.multimesh) {
+      // A static batch: only its parts in view, in one call.
+      _bind_mesh(*item.mesh, stats);
+      static_cast<GlMeshBuffers*>(item.mesh->gpu())->draw_ranges(&frame.ranges[pass.first_range], pass.range_count);
+      for (std::uint32_t r = 0; r < pass.range_count; ++r) stats.elements += frame.ranges[pass.first_range + r].count;
+    } else {
+      _draw_item(item, stats);
+      stats.elements += _element_count(item);
+    }
     ++stats.draw_calls;
   }
 }
@@ -392,6 +423,14 @@ void GlBackend::draw(const RenderFrame& frame, RenderStats& stats) {
   glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
   _draw_shadows(frame, stats);
   glBindTexture(GL_TEXTURE_2D_ARRAY, _shadows.texture());
+  {
+    const Environment& env = frame.environment;
+    _variant = 0;
+    if (_shadow_splits == 0) _variant |= GlShaderSources::NO_SHADOWS;
+    if (!env.fog_enabled) _variant |= GlShaderSources::NO_FOG;
+    if (env.background != Environment::Background::SKY || env.fog_aerial_perspective <= 0.0f)
+      _variant |= GlShaderSources::NO_AERIAL;
+  }
 
   const GlFramebuffer& scene = samples > 0 ? t.scene_msaa : t.hdr;
   scene.bind();

@@ -78,10 +78,22 @@ class GlBackend : public RenderBackend {
   std::uint64_t _frame_number = 0;
 
   // Per frame, filled before drawing.
+  unsigned _variant = 0;  // GlShaderSources::Variant bits of the material programs
   int _shadow_light = -1;
   int _shadow_splits = 0;
   GlShadowMaps::Split _splits[GlShadowMaps::MAX_SPLITS];
   bool _shadow_blend = true;
+  // The main output's shadow maps as last drawn: the splits past the first are redrawn only
+  // every few frames (static casters dominate them; moving ones lag a frame or three) or
+  // when the camera has moved their slice out of the map. Another target's shadows overwrite
+  // the layers and void this.
+  struct DrawnSplit {
+    GlShadowMaps::Split split;
+    int splits = 0;  // of the set it belonged to
+    bool valid = false;
+  };
+  DrawnSplit _drawn_splits[GlShadowMaps::MAX_SPLITS];
+  std::uint64_t _shadow_frames = 0;  // main-output frames that drew shadows
 };
 
 }  // namespace eng

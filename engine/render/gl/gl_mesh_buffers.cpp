@@ -1,5 +1,6 @@
 #include "engine/render/gl/gl_mesh_buffers.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace eng {
@@ -71,6 +72,26 @@ void GlMeshBuffers::draw() const {
   if (_count == 0) return;
   glBindVertexArray(_vao);
   draw_bound(0);
+}
+
+void GlMeshBuffers::draw_ranges(const RenderFrame::Range* ranges, std::size_t count) {
+  if (_count == 0 || count == 0) return;
+  _range_counts.clear();
+  _range_offsets.clear();
+  _range_firsts.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t first = std::min<std::uint32_t>(ranges[i].first, std::uint32_t(_count));
+    const std::uint32_t n = std::min<std::uint32_t>(ranges[i].count, std::uint32_t(_count) - first);
+    if (n == 0) continue;
+    _range_counts.push_back(GLsizei(n));
+    _range_firsts.push_back(GLint(first));
+    _range_offsets.push_back(reinterpret_cast<const void*>(std::uintptr_t(first) * sizeof(std::uint32_t)));
+  }
+  if (_range_counts.empty()) return;
+  glBindVertexArray(_vao);
+  const GLsizei n = GLsizei(_range_counts.size());
+  if (_indexed) glMultiDrawElements(_mode, _range_counts.data(), GL_UNSIGNED_INT, _range_offsets.data(), n);
+  else glMultiDrawArrays(_mode, _range_firsts.data(), _range_counts.data(), n);
 }
 
 void GlMeshBuffers::draw_bound(GLsizei instances) const {

@@ -5,9 +5,11 @@
 #include <epoxy/gl.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/render/gpu_resource.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_frame.h"
 
 namespace eng {
 
@@ -20,6 +22,8 @@ class GlMeshBuffers : public GpuResource {
   // Fills the buffers from the mesh's arrays (streaming for dynamic meshes).
   void upload(const Mesh& mesh);
   void draw() const;
+  // Draws these element ranges in one call.
+  void draw_ranges(const RenderFrame::Range* ranges, std::size_t count);
   // Points the bound vertex array's attributes 0 to 4 and element buffer at these buffers
   // (the names stay the same across re-uploads).
   void attach_vertex_arrays() const;
@@ -34,6 +38,9 @@ class GlMeshBuffers : public GpuResource {
   GLsizei _count = 0;
   bool _indexed = false;
   GLenum _mode = GL_TRIANGLES;
+  std::vector<GLsizei> _range_counts;       // draw_ranges' arguments, kept to spare allocations
+  std::vector<const void*> _range_offsets;
+  std::vector<GLint> _range_firsts;
 };
 
 }  // namespace eng

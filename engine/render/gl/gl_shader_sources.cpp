@@ -137,28 +137,35 @@ float tez_shadow_split(int c, vec3 n) {
   return lit * 0.25;
 }
 
+// The software rasteriser runs both sides of every branch (masked) whatever the uniforms
+// say, so the variants leave out at compile time what a frame does not use, and the split
+// is chosen before the one lookup rather than looked up in a loop.
 float tez_shadow(int light, vec3 normal) {
+#ifdef TEZ_NO_SHADOWS
+  return 1.0;
+#else
   if (light != u_shadow_light || u_shadow_cascades == 0) return 1.0;
   vec3 n = normalize(normal);
   // Shadow acne guard: push along the side of the surface that faces the light.
   if (dot(n, u_dir_direction[light]) > 0.0) n = -n;
   float depth = dot(v_world_position - u_camera_position, u_camera_forward);
-  float start = 0.0;
-  for (int c = 0; c < u_shadow_cascades; ++c) {
-    float end = u_shadow_split[c];
-    if (depth < end) {
-      float lit = tez_shadow_split(c, n);
-      float fade_from = end - (end - start) * u_shadow_blend;
-      if (depth > fade_from) {
-        float t = (depth - fade_from) / max(end - fade_from, 1e-4);
-        float next = c + 1 < u_shadow_cascades ? tez_shadow_split(c + 1, n) : 1.0;
-        lit = mix(lit, next, t);
-      }
-      return lit;
-    }
-    start = end;
+  int last = u_shadow_cascades - 1;
+  if (depth >= u_shadow_split[last]) return 1.0;
+  int c = 0;
+  for (int k = 0; k < last; ++k) c += depth >= u_shadow_split[k] ? 1 : 0;
+  float start = c > 0 ? u_shadow_split[max(c - 1, 0)] : 0.0;
+  float end = u_shadow_split[c];
+  // In the band faded into the next split, a share of the pixels (growing across the band,
+  // in an ordered pattern) reads that split instead.
+  float fade_from = end - (end - start) * u_shadow_blend;
+  if (c < last && depth > fade_from) {
+    float t = (depth - fade_from) / max(end - fade_from, 1e-4);
+    ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+    const float BAYER[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+    if (t > (BAYER[q.y * 4 + q.x] + 0.5) / 16.0) c += 1;
   }
-  return 1.0;
+  return tez_shadow_split(c, n);
+#endif
 }
 
 int tez_omni_count() { return u_omni_count; }
@@ -217,13 +224,19 @@ vec3 tez_light_toon(vec3 albedo, vec3 normal, float rim, float gloss) {
 }
 
 vec3 tez_fog(vec3 color) {
+#ifdef TEZ_NO_FOG
+  return color;
+#else
   if (u_fog_enabled == 0) return color;
   vec3 to = v_world_position - u_camera_position;
   float dist = length(to);
   float amount = 1.0 - exp(-u_fog_density * dist);
   vec3 fog = u_fog_color;
+#ifndef TEZ_NO_AERIAL
   if (u_sky_enabled != 0 && u_fog_aerial > 0.0) fog = mix(fog, tez_sky_gradient(to / max(dist, 1e-4)), u_fog_aerial);
+#endif
   return mix(color, fog, amount);
+#endif
 }
 )";
 
@@ -238,12 +251,26 @@ void main() {
 
 }  // namespace
 
-std::string GlShaderSources::material_vertex(const std::string& code) {
-  return std::string(COMMON) + VERTEX + (code.empty() ? std::string(DEFAULT_VERTEX_MAIN) : code);
+namespace {
+// The prelude with the variant's defines after its version line.
+std::string prelude(unsigned variant) {
+  std::string s = COMMON;
+  const std::size_t line = s.find('\n') + 1;
+  std::string defines;
+  if (variant & GlShaderSources::NO_SHADOWS) defines += "#define TEZ_NO_SHADOWS\n";
+  if (variant & GlShaderSources::NO_FOG) defines += "#define TEZ_NO_FOG\n";
+  if (variant & GlShaderSources::NO_AERIAL) defines += "#define TEZ_NO_AERIAL\n";
+  s.insert(line, defines);
+  return s;
+}
+}  // namespace
+
+std::string GlShaderSources::material_vertex(const std::string& code, unsigned variant) {
+  return prelude(variant) + VERTEX + (code.empty() ? std::string(DEFAULT_VERTEX_MAIN) : code);
 }
 
-std::string GlShaderSources::material_fragment(const std::string& code) {
-  return std::string(COMMON) + SKY_FUNCTIONS + FRAGMENT + code;
+std::string GlShaderSources::material_fragment(const std::string& code, unsigned variant) {
+  return prelude(variant) + SKY_FUNCTIONS + FRAGMENT + code;
 }
 
 const char* GlShaderSources::shadow_vertex() {

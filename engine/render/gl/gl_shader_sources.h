@@ -8,8 +8,14 @@
 namespace eng {
 
 struct GlShaderSources {
-  static std::string material_vertex(const std::string& code);
-  static std::string material_fragment(const std::string& code);
+  // Variants of the material prelude: what a frame leaves out is compiled out (bits).
+  enum Variant : unsigned {
+    NO_SHADOWS = 1,  // tez_shadow is 1
+    NO_FOG = 2,      // tez_fog returns its colour
+    NO_AERIAL = 4,   // fog without the sky's colours
+  };
+  static std::string material_vertex(const std::string& code, unsigned variant = 0);
+  static std::string material_fragment(const std::string& code, unsigned variant = 0);
   static const char* shadow_vertex();
   static const char* shadow_fragment();
   static std::string sky_vertex();

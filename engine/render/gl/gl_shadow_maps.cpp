@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace eng {
@@ -67,6 +68,8 @@ int GlShadowMaps::fit(const RenderFrame::Camera& camera, const RenderFrame::Dire
     for (const Vector3& p : corners) center += p * 0.125f;
     float radius = 0.0f;
     for (const Vector3& p : corners) radius = std::max(radius, glm::length(p - center));
+    const float slice_radius = radius;
+    if (c > 0) radius *= 1.0f + REUSE_MARGIN;
     radius = std::ceil(radius * 16.0f) / 16.0f;  // steady size as the view turns
     const float texel = 2.0f * radius / float(_size);
     glm::vec3 c_ls = glm::vec3(rotation * glm::vec4(center, 1.0f));
@@ -81,6 +84,7 @@ int GlShadowMaps::fit(const RenderFrame::Camera& camera, const RenderFrame::Dire
     out[c].texel_world = texel;
     out[c].center = center;
     out[c].radius = radius;
+    out[c].slice_radius = slice_radius;
     out[c].back = back;
     // The slice: the view's four sides (from its matrices: roll and shift included), and
     // its start and end depths.
@@ -91,6 +95,15 @@ int GlShadowMaps::fit(const RenderFrame::Camera& camera, const RenderFrame::Dire
     prev_end = end;
   }
   return count;
+}
+
+bool GlShadowMaps::covers(const Split& drawn, const Split& now) {
+  if (drawn.radius <= 0.0f || now.back > drawn.back) return false;
+  // The same light: the rotation part of the two projections is the same direction.
+  const glm::vec3 a = glm::normalize(glm::vec3(glm::row(drawn.light_view_projection, 2)));
+  const glm::vec3 b = glm::normalize(glm::vec3(glm::row(now.light_view_projection, 2)));
+  if (glm::dot(a, b) < 0.99999f) return false;
+  return glm::length(now.center - drawn.center) + now.slice_radius <= drawn.radius;
 }
 
 bool GlShadowMaps::reaches(const Split& split, const Vector3& dir, const AABB& box) {

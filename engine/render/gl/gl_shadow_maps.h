@@ -16,13 +16,17 @@ class GlShadowMaps {
   static constexpr int MAX_SPLITS = 3;
   // The part of each split faded into the next one when splits are blended.
   static constexpr float BLEND_FRACTION = 0.15f;
+  // The splits past the first are fitted this much wider than their slice, so that a map
+  // drawn a few frames ago still covers the slice after the camera has moved a little.
+  static constexpr float REUSE_MARGIN = 0.08f;
 
   struct Split {
     glm::mat4 light_view_projection{1.0f};
     float far = 0.0f;          // view depth where this split ends
     float texel_world = 0.0f;  // metres per shadow texel
     Vector3 center{0.0f};      // bounding sphere of the slice (for culling casters)
-    float radius = 0.0f;
+    float radius = 0.0f;       // of the map (the slice's own sphere widened by the margin)
+    float slice_radius = 0.0f; // of the slice alone
     float back = 0.0f;         // how far toward the light from the sphere casters are drawn
     glm::vec4 planes[6];       // the slice of the camera's view, normals inward
   };
@@ -42,6 +46,10 @@ class GlShadowMaps {
   GLuint texture() const { return _texture; }
   // Binds layer i as the depth target.
   void bind_layer(int i) const;
+
+  // Whether a map drawn for `drawn` still covers the slice of `now` (same light, the slice's
+  // sphere inside the map's).
+  static bool covers(const Split& drawn, const Split& now);
 
   // Splits for this camera and light; returns how many.
   int fit(const RenderFrame::Camera& camera, const RenderFrame::DirectionalLight& light, Split out[MAX_SPLITS]) const;
