@@ -30,7 +30,7 @@ NetKind NetReader::peek() const {
 
 bool NetReader::begin_value() {
   if (!ok()) return false;
-  if (!_open.empty() && _open.back().needs_key) return fail("a record entry needs its key first");
+  if (_nesting.key_pending()) return fail("a record entry needs its key first");
   if (_pos >= _bytes.size()) return fail("truncated: a value is missing");
   return true;
 }
@@ -40,16 +40,6 @@ bool NetReader::take_kind(NetKind expected) {
   if (_bytes[_pos] != static_cast<std::uint8_t>(expected)) return fail("a value of another kind");
   ++_pos;
   return true;
-}
-
-void NetReader::value_done() {
-  while (!_open.empty()) {
-    Frame& f = _open.back();
-    --f.remaining;
-    f.needs_key = f.kind != NetKind::LIST;
-    if (f.remaining > 0) return;
-    _open.pop_back();
-  }
 }
 
 bool NetReader::get_varint(std::uint64_t& out) {
@@ -99,7 +89,7 @@ bool NetReader::get_text(std::string& out) {
 
 bool NetReader::read_nil() {
   if (!take_kind(NetKind::NIL)) return false;
-  value_done();
+  _nesting.value_done();
   return true;
 }
 
@@ -110,7 +100,7 @@ bool NetReader::read_bool(bool& out) {
     return fail("a value of another kind");
   ++_pos;
   out = k == static_cast<std::uint8_t>(NetKind::TRUE_BOOL);
-  value_done();
+  _nesting.value_done();
   return true;
 }
 
@@ -118,7 +108,7 @@ bool NetReader::read_int(std::int64_t& out) {
   std::int64_t v = 0;
   if (!take_kind(NetKind::INT) || !get_zigzag(v)) return false;
   out = v;
-  value_done();
+  _nesting.value_done();
   return true;
 }
 
@@ -135,13 +125,13 @@ bool NetReader::read_float(float& out) {
   float v = 0;
   if (!take_kind(NetKind::FLOAT) || !get_float(v)) return false;
   out = v;
-  value_done();
+  _nesting.value_done();
   return true;
 }
 
 bool NetReader::read_text(std::string& out) {
   if (!take_kind(NetKind::TEXT) || !get_text(out)) return false;
-  value_done();
+  _nesting.value_done();
   return true;
 }
 
@@ -149,7 +139,7 @@ bool NetReader::read_vector2(Vector2& out) {
   Vector2 v(0.0f);
   if (!take_kind(NetKind::VECTOR2) || !get_float(v.x) || !get_float(v.y)) return false;
   out = v;
-  value_done();
+  _nesting.value_done();
   return true;
 }
 
@@ -157,7 +147,7 @@ bool NetReader::read_vector3(Vector3& out) {
   Vector3 v(0.0f);
   if (!take_kind(NetKind::VECTOR3) || !get_float(v.x) || !get_float(v.y) || !get_float(v.z)) return false;
   out = v;
-  value_done();
+  _nesting.value_done();
   return true;
 }
 
@@ -169,7 +159,7 @@ bool NetReader::read_floats(std::vector<float>& out) {
   out.resize(static_cast<std::size_t>(count));
   for (float& f : out)
     if (!get_float(f)) return false;
-  value_done();
+  _nesting.value_done();
   return true;
 }
 
@@ -180,10 +170,9 @@ bool NetReader::begin_container(NetKind kind, std::size_t cap, std::size_t& coun
   // Every value takes at least one byte, every record entry at least two.
   const std::uint64_t least = kind == NetKind::LIST ? n : 2 * n;
   if (least > remaining()) return fail("truncated: entries are missing");
-  if (_open.size() + 1 > _limits.max_depth) return fail("nested too deep");
+  if (_nesting.depth() + 1 > _limits.max_depth) return fail("nested too deep");
   count = static_cast<std::size_t>(n);
-  if (n == 0) value_done();
-  else _open.push_back(Frame{count, kind, kind != NetKind::LIST});
+  _nesting.open(kind, count);
   return true;
 }
 
@@ -197,19 +186,19 @@ bool NetReader::read_int_record(std::size_t& count) {
 
 bool NetReader::read_key(std::string& key) {
   if (!ok()) return false;
-  if (_open.empty() || _open.back().kind != NetKind::TEXT_RECORD || !_open.back().needs_key)
+  if (!_nesting.key_expected(NetKind::TEXT_RECORD))
     return fail("a text key where none belongs");
   if (!get_text(key)) return false;
-  _open.back().needs_key = false;
+  _nesting.key_taken();
   return true;
 }
 
 bool NetReader::read_key(std::int64_t& key) {
   if (!ok()) return false;
-  if (_open.empty() || _open.back().kind != NetKind::INT_RECORD || !_open.back().needs_key)
+  if (!_nesting.key_expected(NetKind::INT_RECORD))
     return fail("an integer key where none belongs");
   if (!get_zigzag(key)) return false;
-  _open.back().needs_key = false;
+  _nesting.key_taken();
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/transform3d.h"
 #include "engine/core/variant.h"
+#include "engine/net/net_nesting.h"
 #include "engine/net/net_wire.h"
 
 namespace eng {
@@ -58,20 +59,13 @@ class NetReader {
   bool ok() const { return _error.empty(); }
   const std::string& error() const { return _error; }
   // ok(), every byte read and every list and record read whole.
-  bool at_end() const { return ok() && _pos == _bytes.size() && _open.empty(); }
+  bool at_end() const { return ok() && _pos == _bytes.size() && _nesting.empty(); }
   std::size_t remaining() const { return _bytes.size() - _pos; }
 
  private:
-  struct Frame {
-    std::size_t remaining = 0;
-    NetKind kind = NetKind::LIST;
-    bool needs_key = false;
-  };
-
   bool fail(const char* message);
   bool take_kind(NetKind expected);
   bool begin_value();
-  void value_done();
   bool get_varint(std::uint64_t& out);
   bool get_zigzag(std::int64_t& out);
   bool get_float(float& out);
@@ -80,19 +74,11 @@ class NetReader {
   bool read_dictionary(Dictionary& out);
   bool read_array(Array& out);
 
-  template <class T>
-  struct is_vector : std::false_type {};
-  template <class T, class A>
-  struct is_vector<std::vector<T, A>> : std::true_type {};
-  template <class T>
-  struct is_map : std::false_type {};
-  template <class K, class V, class C, class A>
-  struct is_map<std::map<K, V, C, A>> : std::true_type {};
 
   std::span<const std::uint8_t> _bytes;
   NetLimits _limits;
   std::size_t _pos = 0;
-  std::vector<Frame> _open;
+  NetNesting _nesting;
   std::string _error;
 };
 
@@ -126,7 +112,7 @@ bool NetReader::read(T& out) {
     return read_array(out);
   } else if constexpr (std::is_same_v<T, std::vector<float>>) {
     return read_floats(out);
-  } else if constexpr (is_vector<T>::value) {
+  } else if constexpr (net_detail::is_vector<T>::value) {
     std::size_t count = 0;
     if (!read_list(count)) return false;
     out.clear();
@@ -137,7 +123,7 @@ bool NetReader::read(T& out) {
       out.push_back(std::move(item));
     }
     return true;
-  } else if constexpr (is_map<T>::value) {
+  } else if constexpr (net_detail::is_map<T>::value) {
     using Key = typename T::key_type;
     std::size_t count = 0;
     if constexpr (std::is_same_v<Key, std::string>) {

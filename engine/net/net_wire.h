@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <type_traits>
+#include <vector>
 
 namespace eng {
 
@@ -32,5 +35,17 @@ struct NetLimits {
   std::size_t max_record_count = 256;   // entries of one record
   std::size_t max_depth = 8;            // lists and records nested inside each other
 };
+
+namespace net_detail {
+// Which argument types the typed read and write templates treat as counted arrays and records.
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct is_map : std::false_type {};
+template <class K, class V, class C, class A>
+struct is_map<std::map<K, V, C, A>> : std::true_type {};
+}  // namespace net_detail
 
 }  // namespace eng

@@ -10,7 +10,7 @@ namespace eng {
 
 void NetWriter::clear() {
   _bytes.clear();
-  _open.clear();
+  _nesting.clear();
   _error.clear();
 }
 
@@ -46,33 +46,23 @@ void NetWriter::write_call(std::uint16_t id) {
 
 bool NetWriter::begin_value() {
   if (!ok()) return false;
-  if (!_open.empty() && _open.back().needs_key) {
+  if (_nesting.key_pending()) {
     fail("a record entry needs its key first");
     return false;
   }
   return true;
 }
 
-void NetWriter::value_done() {
-  while (!_open.empty()) {
-    Frame& f = _open.back();
-    --f.remaining;
-    f.needs_key = f.kind != NetKind::LIST;
-    if (f.remaining > 0) return;
-    _open.pop_back();
-  }
-}
-
 void NetWriter::write_nil() {
   if (!begin_value()) return;
   _bytes.push_back(static_cast<std::uint8_t>(NetKind::NIL));
-  value_done();
+  _nesting.value_done();
 }
 
 void NetWriter::write_bool(bool value) {
   if (!begin_value()) return;
   _bytes.push_back(static_cast<std::uint8_t>(value ? NetKind::TRUE_BOOL : NetKind::FALSE_BOOL));
-  value_done();
+  _nesting.value_done();
 }
 
 void NetWriter::write_int(std::int64_t value) {
@@ -80,7 +70,7 @@ void NetWriter::write_int(std::int64_t value) {
   _bytes.push_back(static_cast<std::uint8_t>(NetKind::INT));
   const std::uint64_t u = static_cast<std::uint64_t>(value);
   put_varint((u << 1) ^ (value < 0 ? ~std::uint64_t{0} : 0));
-  value_done();
+  _nesting.value_done();
 }
 
 void NetWriter::write_float(float value) {
@@ -88,7 +78,7 @@ void NetWriter::write_float(float value) {
   if (!std::isfinite(value)) return fail("a float is not finite");
   _bytes.push_back(static_cast<std::uint8_t>(NetKind::FLOAT));
   put_float(value);
-  value_done();
+  _nesting.value_done();
 }
 
 void NetWriter::write_text(std::string_view text) {
@@ -97,7 +87,7 @@ void NetWriter::write_text(std::string_view text) {
   if (!is_valid_wire_text(text)) return fail("a text is not valid UTF-8");
   _bytes.push_back(static_cast<std::uint8_t>(NetKind::TEXT));
   put_text(text);
-  value_done();
+  _nesting.value_done();
 }
 
 void NetWriter::write_vector2(const Vector2& value) {
@@ -106,7 +96,7 @@ void NetWriter::write_vector2(const Vector2& value) {
   _bytes.push_back(static_cast<std::uint8_t>(NetKind::VECTOR2));
   put_float(value.x);
   put_float(value.y);
-  value_done();
+  _nesting.value_done();
 }
 
 void NetWriter::write_vector3(const Vector3& value) {
@@ -117,7 +107,7 @@ void NetWriter::write_vector3(const Vector3& value) {
   put_float(value.x);
   put_float(value.y);
   put_float(value.z);
-  value_done();
+  _nesting.value_done();
 }
 
 void NetWriter::write_floats(std::span<const float> values) {
@@ -128,20 +118,16 @@ void NetWriter::write_floats(std::span<const float> values) {
   _bytes.push_back(static_cast<std::uint8_t>(NetKind::FLOATS));
   put_varint(values.size());
   for (float v : values) put_float(v);
-  value_done();
+  _nesting.value_done();
 }
 
 void NetWriter::begin_container(NetKind kind, std::size_t count, std::size_t cap) {
   if (!begin_value()) return;
   if (count > cap) return fail("too many entries");
-  if (_open.size() + 1 > _limits.max_depth) return fail("nested too deep");
+  if (_nesting.depth() + 1 > _limits.max_depth) return fail("nested too deep");
   _bytes.push_back(static_cast<std::uint8_t>(kind));
   put_varint(count);
-  if (count == 0) {
-    value_done();
-    return;
-  }
-  _open.push_back(Frame{count, kind, kind != NetKind::LIST});
+  _nesting.open(kind, count);
 }
 
 void NetWriter::begin_list(std::size_t count) { begin_container(NetKind::LIST, count, _limits.max_list_count); }
@@ -154,21 +140,21 @@ void NetWriter::begin_int_record(std::size_t count) {
 
 void NetWriter::write_key(std::string_view key) {
   if (!ok()) return;
-  if (_open.empty() || _open.back().kind != NetKind::TEXT_RECORD || !_open.back().needs_key)
+  if (!_nesting.key_expected(NetKind::TEXT_RECORD))
     return fail("a text key outside a text record");
   if (key.size() > _limits.max_text_bytes) return fail("a key is too long");
   if (!is_valid_wire_text(key)) return fail("a key is not valid UTF-8");
   put_text(key);
-  _open.back().needs_key = false;
+  _nesting.key_taken();
 }
 
 void NetWriter::write_key(std::int64_t key) {
   if (!ok()) return;
-  if (_open.empty() || _open.back().kind != NetKind::INT_RECORD || !_open.back().needs_key)
+  if (!_nesting.key_expected(NetKind::INT_RECORD))
     return fail("an integer key outside an integer record");
   const std::uint64_t u = static_cast<std::uint64_t>(key);
   put_varint((u << 1) ^ (key < 0 ? ~std::uint64_t{0} : 0));
-  _open.back().needs_key = false;
+  _nesting.key_taken();
 }
 
 void NetWriter::write_variant(const Variant& value) {

@@ -13,6 +13,7 @@
 
 #include "engine/core/transform3d.h"
 #include "engine/core/variant.h"
+#include "engine/net/net_nesting.h"
 #include "engine/net/net_wire.h"
 
 namespace eng {
@@ -50,37 +51,22 @@ class NetWriter {
   bool ok() const { return _error.empty(); }
   const std::string& error() const { return _error; }
   // ok() and every list and record has all its entries.
-  bool complete() const { return ok() && _open.empty(); }
+  bool complete() const { return ok() && _nesting.empty(); }
   const std::vector<std::uint8_t>& bytes() const { return _bytes; }
   void clear();
 
  private:
-  struct Frame {
-    std::size_t remaining = 0;
-    NetKind kind = NetKind::LIST;
-    bool needs_key = false;
-  };
-
   bool begin_value();
-  void value_done();
   void begin_container(NetKind kind, std::size_t count, std::size_t cap);
   void fail(std::string message);
   void put_varint(std::uint64_t value);
   void put_float(float value);
   void put_text(std::string_view text);
 
-  template <class T>
-  struct is_vector : std::false_type {};
-  template <class T, class A>
-  struct is_vector<std::vector<T, A>> : std::true_type {};
-  template <class T>
-  struct is_map : std::false_type {};
-  template <class K, class V, class C, class A>
-  struct is_map<std::map<K, V, C, A>> : std::true_type {};
 
   NetLimits _limits;
   std::vector<std::uint8_t> _bytes;
-  std::vector<Frame> _open;
+  NetNesting _nesting;
   std::string _error;
 };
 
@@ -107,10 +93,10 @@ void NetWriter::write(const T& value) {
     write_text(std::string_view(value));
   } else if constexpr (std::is_same_v<T, std::vector<float>>) {
     write_floats(value);
-  } else if constexpr (is_vector<T>::value) {
+  } else if constexpr (net_detail::is_vector<T>::value) {
     begin_list(value.size());
     for (const auto& item : value) write(item);
-  } else if constexpr (is_map<T>::value) {
+  } else if constexpr (net_detail::is_map<T>::value) {
     using Key = typename T::key_type;
     if constexpr (std::is_same_v<Key, std::string>) {
       begin_text_record(value.size());
