@@ -23,11 +23,6 @@ const eng::Color C_IRON{0.32f, 0.33f, 0.35f, 1.0f};
 const eng::Color C_ROPE{0.8f, 0.7f, 0.5f, 1.0f};
 constexpr float FLOOR_THICKNESS = 0.12f;
 
-eng::Vector3 unit_or(const eng::Vector3& v, const eng::Vector3& fallback) {
-  const float l = glm::length(v);
-  return l > 1e-6f ? v / l : fallback;
-}
-
 }  // namespace
 
 CargoCradle::CargoCradle(std::string name) : Mechanism(std::move(name)) {}

@@ -23,11 +23,6 @@ const eng::Color C_BAR{0.85f, 0.62f, 0.2f, 1.0f};
 const eng::Color C_SIGN{0.86f, 0.3f, 0.2f, 1.0f};
 constexpr float FLOOR_THICKNESS = 0.12f;
 
-eng::Vector3 unit_or(const eng::Vector3& v, const eng::Vector3& fallback) {
-  const float l = glm::length(v);
-  return l > 1e-6f ? v / l : fallback;
-}
-
 }  // namespace
 
 CounterweightLift::CounterweightLift(std::string name) : Mechanism(std::move(name)) {}

@@ -261,7 +261,7 @@ void IceBridge::shatter(int i) {
   s.phase = BROKEN;
   s.timer = 0.0f;
   const std::vector<Climber*> on = loaders(i);
-  const bool local = std::any_of(on.begin(), on.end(), [](Climber* c) { return is_here(c); });
+  const bool local = any_here(on);
 
   MechBody* body = s.body.get();
   const eng::Vector3 at = body ? body->global_position() : to_global(slab_top(i));

@@ -233,6 +233,11 @@ Hold* Mechanism::make_hold(eng::Node* parent, Mechanism* mechanism, int tag, con
   return h;
 }
 
+eng::Vector3 Mechanism::unit_or(const eng::Vector3& v, const eng::Vector3& fallback) {
+  const float len = glm::length(v);
+  return len > 1e-6f && std::isfinite(len) ? v / len : fallback;
+}
+
 eng::MeshInstance3D* Mechanism::unit_stick(eng::Node* parent, float radius, const eng::Color& color, int sides) {
   return WorldKit::add_mesh(parent, WorldKit::cylinder(radius, 1.0f, sides), eng::Transform3D(), color, 0.0f, false);
 }

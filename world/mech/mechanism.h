@@ -143,6 +143,8 @@ class Mechanism : public eng::Node3D, public ILoadOwner, public INetState {
                          const eng::Transform3D& transform, Hold::Kind kind = Hold::Kind::BEAM, bool solid = false);
   // A cylinder collision shape along y.
   static eng::Shape cyl(float radius, float height) { return eng::Shape::cylinder(radius, height); }
+  // v made unit length, or fallback when v is (nearly) zero or not finite.
+  static eng::Vector3 unit_or(const eng::Vector3& v, const eng::Vector3& fallback);
   // A box collision shape of full size.
   static eng::Shape boxs(const eng::Vector3& size) { return eng::Shape::box(size); }
   // A mesh-only cylinder 1 m tall with that many sides, no outline, no shadow (ropes, chains).

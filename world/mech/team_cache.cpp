@@ -35,11 +35,6 @@ eng::Color lightened(const eng::Color& c, float d) {
   return {c.r + (1.0f - c.r) * d, c.g + (1.0f - c.g) * d, c.b + (1.0f - c.b) * d, c.a};
 }
 
-eng::Vector3 unit_or(const eng::Vector3& v, const eng::Vector3& fallback) {
-  const float len = glm::length(v);
-  return len > 1e-6f && std::isfinite(len) ? v / len : fallback;
-}
-
 // Along x instead of y.
 eng::Basis lying_along_x() { return eng::Basis(eng::Vector3(0.0f, 0.0f, 1.0f), -static_cast<float>(eng::kPi) * 0.5f); }
 // Along z instead of y.
@@ -179,8 +174,7 @@ void TeamCache::_mech_process(double dt) {
     progress = std::max(progress - 2.0f * fdt, 0.0f);
     if ((_held[0] || _held[1]) && !_said_one) {
       _said_one = true;
-      const std::vector<Climber*> on = loaders();
-      if (std::any_of(on.begin(), on.end(), [](Climber* c) { return is_here(c); })) event(ASK_SECOND, 2.4f);
+      if (any_here(loaders())) event(ASK_SECOND, 2.4f);
     } else if (!_held[0] && !_held[1]) {
       _said_one = false;
     }
