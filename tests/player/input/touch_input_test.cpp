@@ -9,6 +9,7 @@
 
 #include "core/phys_layers.h"
 #include "player/belay_rope.h"
+#include "player/orbit_camera.h"
 #include "tests/player/input/touch_fixture.h"
 #include "world/belay_ring.h"
 
@@ -517,6 +518,74 @@ TEST_F(TouchInputTest, AJumpWhileHangingSearchesFarAheadAndAimsTheDynoThere) {
     caught = (w.gripped(L) && w.hand(L).body.get() == high) || (w.gripped(R) && w.hand(R).body.get() == high);
   }
   EXPECT_TRUE(caught);
+}
+
+}  // namespace
+}  // namespace tez::test
+
+namespace tez::test {
+namespace {
+
+TEST_F(TouchInputTest, AForcedHoldThatBrokeAwayNoLongerSteersTheAimButTheLatchStays) {
+  FloatWorld w;
+  // The left hand reaches for H2 (stick right), but H2 breaks before the hand gets there.
+  w.touch.stick = Vector2(1.0f, 0.0f);
+  w.tap(L);
+  ClimbInputFrame f = w.touch.process(ClimbInputFrame());
+  ASSERT_EQ(w.touch._forced[L].collider.get(), w.h2);
+  EXPECT_GT(glm::dot(f.look_dir, glm::normalize(w.touch._forced[L].point - w.center())), 0.9999f);
+  w.h2->set_hold_enabled(false);
+  w.touch.stick = Vector2(0.0f);
+  f = w.touch.process(ClimbInputFrame());
+  EXPECT_TRUE(w.touch.latch[L]);
+  EXPECT_FALSE(w.touch._valid(w.touch._forced[L]));
+  ASSERT_EQ(w.touch.target.collider.get(), w.h);
+  EXPECT_GT(glm::dot(f.look_dir, glm::normalize(w.touch.target.point - w.center())), 0.9999f) << "aims at H now";
+}
+
+TEST_F(TouchInputTest, TheCameraIsFocusedOnTheShownTarget) {
+  FloatWorld w;
+  auto* rig = w.scene.root()->add_child(std::make_unique<OrbitCamera>());
+  rig->set_target(w.climber);
+  w.touch.camera_rig = rig;
+  w.step();
+  EXPECT_TRUE(rig->focus_valid);
+  EXPECT_EQ(rig->focus_point, w.touch.display_target().point);
+  w.h->set_hold_enabled(false);
+  w.h2->set_hold_enabled(false);
+  w.step();
+  EXPECT_FALSE(rig->focus_valid);
+}
+
+TEST_F(TouchInputTest, OnTheWallTheFeetStepTowardAFarTargetButNoHigherThanTheHands) {
+  // A wall face at z = -0.45 in front of the climber, one jug in reach and one far above.
+  TouchWorld w(Vector3(0.0f, 1.0f, 0.0f));
+  HoldWall::rock(w.scene.root(), Vector3(0.0f, 2.0f, -1.0f), Vector3(4.0f, 4.0f, 1.1f));
+  Hold* jug = w.hold(Vector3(-0.1f, 1.55f, -0.4f));
+  w.step();
+  w.tap(L);
+  ASSERT_TRUE(w.step_until_gripped(L));
+  ASSERT_EQ(w.hand(L).body.get(), jug);
+  w.step();
+  ASSERT_TRUE(w.climber->feet_planted);
+  const Vector3 n = w.climber->wall_normal;
+
+  // The right hand latched toward a hold beyond the arm: with the stick idle the feet step up.
+  Hold* far = w.hold(Vector3(0.3f, 2.6f, -0.4f));
+  TouchInput::Target t;
+  t.found = true;
+  t.collider = far;
+  t.point = far->global_position();
+  w.touch.latch[R] = true;
+  w.touch._forced[R] = t;
+  ClimbInputFrame f = w.touch.process(ClimbInputFrame());
+  EXPECT_GT(-glm::dot(f.move_world, n), 0.5f) << "stepping up the wall";
+  EXPECT_GT(f.move_world.x, 0.0f) << "and toward the target's side";
+
+  // With the centre as high as the hand, nothing steps into the wall.
+  w.climber->set_position(Vector3(0.0f, 1.5f, 0.0f));
+  f = w.touch.process(ClimbInputFrame());
+  EXPECT_LE(-glm::dot(f.move_world, n), 1e-5f);
 }
 
 }  // namespace
