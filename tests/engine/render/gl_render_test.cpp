@@ -80,6 +80,39 @@ TEST_F(GlRenderTest, SunCastsAShadowOnTheGroundUnderABox) {
   EXPECT_NEAR(unshadowed, lit, 0.05f);
 }
 
+TEST_F(GlRenderTest, FarShadowsFollowTheViewWhenItTurns) {
+  // The far splits keep their maps a few frames while those still cover the view: a view
+  // turned around must get maps drawn for it, and a still view keeps correct ones.
+  renderer->environment().ambient_from_sky = false;
+  renderer->environment().ambient_color = Color(1, 1, 1);
+  renderer->environment().ambient_energy = 0.25f;
+  auto* sun = world->make_child<DirectionalLight3D>();
+  sun->look_at(Vector3(0.0f, -1.0f, -0.15f));
+  sun->shadow_enabled = true;
+  sun->shadow_max_distance = 60.0f;
+  add_mesh(PrimitiveMesh::plane(Vector2(160, 160)), StandardMaterials::lit(Color(0.8f, 0.8f, 0.8f)), Vector3(0, 0, 0));
+  // Floating boxes whose shade falls in the middle split (about 10 m off) and the last one
+  // (about 32 m off).
+  add_mesh(PrimitiveMesh::box(Vector3(2, 1, 2)), StandardMaterials::lit(Color(0.2f, 0.4f, 1.0f)), Vector3(-2, 1.5f, -10));
+  add_mesh(PrimitiveMesh::box(Vector3(5, 1, 5)), StandardMaterials::lit(Color(0.2f, 0.4f, 1.0f)), Vector3(4, 2.0f, -32));
+  auto* cam = add_camera(Vector3(0, 7, 0), Vector3(0, 0, 30));  // facing away
+  draw(nullptr, 3);
+  cam->look_at(Vector3(0, 0, -30));
+  const Vector2 size(W, H);
+  const struct {
+    Vector3 shaded, open;
+  } spots[2] = {{{-2, 0, -9.8f}, {-6, 0, -9.8f}}, {{4, 0, -31.7f}, {-6, 0, -31.7f}}};
+  for (int frames : {1, 4}) {
+    Image img = draw(frames == 1 ? "render_shadow_turned.png" : nullptr, frames);
+    for (const auto& s : spots) {
+      const Vector2 a = cam->unproject_position(s.shaded, size), b = cam->unproject_position(s.open, size);
+      const float shade = brightness(img.average(int(a.x) - 1, int(a.y) - 1, 3, 3));
+      const float lit = brightness(img.average(int(b.x) - 1, int(b.y) - 1, 3, 3));
+      EXPECT_LT(shade, lit * 0.7f) << "at " << s.shaded.z << " after " << frames << " frames: shade " << shade << " lit " << lit;
+    }
+  }
+}
+
 TEST_F(GlRenderTest, GlowingSphereOutshinesAPlainOneAfterBloom) {
   Environment& env = renderer->environment();
   env.clear_color = Color(0.1f, 0.1f, 0.12f);

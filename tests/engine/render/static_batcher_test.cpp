@@ -103,6 +103,50 @@ TEST_F(StaticBatcherTest, CellsKeepCullingAndSomeThingsAreNeverBatched) {
   EXPECT_EQ(renderer->stats().draw_calls, 23);
 }
 
+// The elements a pass draws: its ranges, or the whole mesh.
+std::uint32_t drawn_elements(const RenderFrame& f, const RenderFrame::Pass& p) {
+  if (p.range_count == 0) return std::uint32_t(f.items[p.item].mesh->element_count());
+  std::uint32_t n = 0;
+  for (std::uint32_t r = 0; r < p.range_count; ++r) n += f.ranges[p.first_range + r].count;
+  return n;
+}
+
+TEST_F(StaticBatcherTest, ABatchDrawsOnlyItsPartsInViewAndItsOutlineOnlyWithinReach) {
+  auto outlined = StandardMaterials::lit(Color(1, 0, 0));
+  outlined->next_pass = StandardMaterials::outline(Color(0, 0, 0), 0.03f);
+  outlined->next_pass->max_distance = 10.0f;
+  // One 32 m cell, three 8 m parts: near the camera (about 7 m), far (about 26 m), and off
+  // to the side out of view.
+  const Vector3 spots[6] = {{1, 1, 24}, {2, 1, 24}, {1, 1, 4}, {2, 1, 4}, {28, 1, 28}, {29, 1, 28}};
+  for (const Vector3& at : spots) add_static(at, outlined);
+  tree.frame(0.016);
+  const RenderFrame& f = renderer->last_frame();
+  const std::uint32_t per_box = std::uint32_t(box->element_count());
+  const RenderFrame::Pass* base = nullptr;
+  const RenderFrame::Pass* outline = nullptr;
+  for (const RenderFrame::Pass& p : f.passes) {
+    if (p.material == outlined.get()) base = &p;
+    if (p.material == outlined->next_pass.get()) outline = &p;
+  }
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(outline, nullptr);
+  ASSERT_NE(f.items[base->item].parts, nullptr);
+  EXPECT_EQ(f.items[base->item].parts->size(), 3u);
+  EXPECT_EQ(drawn_elements(f, *base), 4 * per_box) << "the boxes out of view are left out";
+  EXPECT_EQ(drawn_elements(f, *outline), 2 * per_box) << "only the near boxes are outlined";
+  EXPECT_EQ(renderer->stats().draw_calls, 2) << "each pass one call, whatever its parts";
+  // Every range lies inside the batch's elements.
+  for (const RenderFrame::Range& r : f.ranges) EXPECT_LE(r.first + r.count, f.items[base->item].mesh->element_count());
+
+  // Turned toward the side boxes, those are what is drawn.
+  auto* cam = renderer->current_camera();
+  cam->set_position({20, 3, 28});
+  cam->look_at({28.5f, 1, 28});
+  tree.frame(0.016);
+  for (const RenderFrame::Pass& p : renderer->last_frame().passes)
+    if (p.material->next_pass) EXPECT_EQ(drawn_elements(renderer->last_frame(), p), 2 * per_box);
+}
+
 TEST(StaticBatcherMergeTest, MaterialsThatDifferOnlyInAlbedoShareABatch) {
   SceneTree tree;
   Renderer::Settings s;
