@@ -91,7 +91,9 @@ Vector3 TouchInput::_center() const {
 }
 
 void TouchInput::_hook(Climber& c) {
-  c.respawned.connect(this, [this]() {
+  // A new climber (the rig was set up again): the old one's respawns no longer concern us.
+  _respawn_hook.disconnect();
+  _respawn_hook = c.respawned.connect(this, [this]() {
     _drop(Climber::LEFT);
     _drop(Climber::RIGHT);
   });

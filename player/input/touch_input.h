@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/signal.h"
 #include "engine/physics/physics_query.h"
 #include "player/input/climb_input_frame.h"
 
@@ -177,6 +178,7 @@ class TouchInput : public eng::Object {
   void _remember_release(const Climber& c, int side);
 
   eng::Handle<Climber> _hooked_to;
+  eng::Connection _respawn_hook;
   // Scratch lists of the search (kept to spare allocations every tick).
   std::vector<eng::ObjectId> _los_exclude;
   std::vector<eng::ObjectId> _seen;

@@ -590,3 +590,27 @@ TEST_F(TouchInputTest, OnTheWallTheFeetStepTowardAFarTargetButNoHigherThanTheHan
 
 }  // namespace
 }  // namespace tez::test
+
+namespace tez::test {
+namespace {
+
+TEST_F(TouchInputTest, OnlyTheCurrentClimbersRespawnFreesTheHands) {
+  FloatWorld w;
+  w.step();
+  auto made = std::make_unique<Climber>();
+  made->config.gravity_scale = 0.0f;
+  made->set_position(Vector3(3.0f, 1.0f, 0.0f));
+  Climber* other = w.scene.root()->add_child(std::move(made));
+  w.touch.climber = other;
+  w.touch.process(ClimbInputFrame());
+  w.tap(L);
+  w.touch.process(ClimbInputFrame());
+  ASSERT_TRUE(w.touch.latch[L]);
+  w.climber->respawn();
+  EXPECT_TRUE(w.touch.latch[L]) << "the first climber is no longer ours";
+  other->respawn();
+  EXPECT_FALSE(w.touch.latch[L]);
+}
+
+}  // namespace
+}  // namespace tez::test
