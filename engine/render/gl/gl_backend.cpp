@@ -380,6 +380,7 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
     for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
     const Color& ic = item.instance_color;
     glVertexAttrib4f(5, ic.r, ic.g, ic.b, ic.a);
+    glVertexAttrib4f(11, srgb_to_linear(ic.r), srgb_to_linear(ic.g), srgb_to_linear(ic.b), ic.a);
     glm::vec3 pos[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM], col[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM];
     float range[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM];
     for (int i = 0; i < item.omni_count; ++i) {

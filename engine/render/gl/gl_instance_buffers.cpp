@@ -1,5 +1,7 @@
 #include "engine/render/gl/gl_instance_buffers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/render/gl/gl_mesh_buffers.h"
@@ -7,7 +9,10 @@
 namespace eng {
 
 namespace {
-constexpr int FLOATS_PER_INSTANCE = 20;  // colour, then the four columns of the transform
+// Colour, the four columns of the transform, then the colour linearised (for the prelude's
+// vertex code; shaders of their own still read the sRGB one).
+constexpr int FLOATS_PER_INSTANCE = 24;
+float to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((std::max(c, 0.0f) + 0.055f) / 1.055f, 2.4f); }
 }
 
 GlInstanceBuffers::GlInstanceBuffers(std::shared_ptr<bool> backend_alive) : _alive(std::move(backend_alive)) {
@@ -21,6 +26,9 @@ GlInstanceBuffers::GlInstanceBuffers(std::shared_ptr<bool> backend_alive) : _ali
     glVertexAttribPointer(5 + k, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(std::uintptr_t(k * 16)));
     glVertexAttribDivisor(5 + k, 1);
   }
+  glEnableVertexAttribArray(11);
+  glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(std::uintptr_t(20 * 4)));
+  glVertexAttribDivisor(11, 1);
   glBindVertexArray(0);
 }
 
@@ -47,6 +55,10 @@ bool GlInstanceBuffers::prepare(const MultiMesh& mm, const glm::mat4& model, con
     p[1] = c.g;
     p[2] = c.b;
     p[3] = c.a;
+    p[20] = to_linear(c.r);
+    p[21] = to_linear(c.g);
+    p[22] = to_linear(c.b);
+    p[23] = c.a;
     const glm::mat4 m = model * mm.instance_transform(i).to_mat4();
     for (int col = 0; col < 4; ++col)
       for (int row = 0; row < 4; ++row) p[4 + col * 4 + row] = m[col][row];

@@ -1,12 +1,16 @@
 #include "engine/render/gl/gl_mesh_buffers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace eng {
 
 namespace {
-constexpr int FLOATS_PER_VERTEX = 15;  // position, normal, smooth normal, colour, uv
+// Position, normal, smooth normal, colour, uv, then the colour linearised (for the prelude's
+// vertex code; shaders of their own still read the sRGB one).
+constexpr int FLOATS_PER_VERTEX = 19;
+float to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((std::max(c, 0.0f) + 0.055f) / 1.055f, 2.4f); }
 }
 
 GlMeshBuffers::GlMeshBuffers(std::shared_ptr<bool> backend_alive) : _alive(std::move(backend_alive)) {
@@ -30,6 +34,7 @@ void GlMeshBuffers::attach_vertex_arrays() const {
   attr(2, 3, 6);
   attr(3, 4, 9);
   attr(4, 2, 13);
+  attr(10, 4, 15);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
 }
 
@@ -52,7 +57,8 @@ void GlMeshBuffers::upload(const Mesh& mesh) {
     const Color col = a.colors.empty() ? Color(1, 1, 1, 1) : a.colors[i];
     const Vector2 uv = a.uvs.empty() ? Vector2(0.0f) : a.uvs[i];
     const float values[FLOATS_PER_VERTEX] = {pos.x, pos.y, pos.z, nor.x, nor.y, nor.z, smooth.x, smooth.y,
-                                             smooth.z, col.r, col.g, col.b, col.a, uv.x, uv.y};
+                                             smooth.z, col.r, col.g, col.b, col.a, uv.x, uv.y,
+                                             to_linear(col.r), to_linear(col.g), to_linear(col.b), col.a};
     std::copy(values, values + FLOATS_PER_VERTEX, p);
   }
   const GLenum usage = mesh.is_dynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;

@@ -23,6 +23,9 @@ layout(location = 3) in vec4 a_color;
 layout(location = 4) in vec2 a_uv;
 layout(location = 5) in vec4 i_color;
 layout(location = 6) in mat4 i_model;
+// The two colours above, linearised when uploaded.
+layout(location = 10) in vec4 a_linear_color;
+layout(location = 11) in vec4 i_linear_color;
 out vec3 v_world_position;
 out vec3 v_normal;
 out vec4 v_color;
@@ -39,7 +42,7 @@ void tez_vertex(vec3 local_position, vec3 local_normal, float push) {
   v_world_position = world.xyz;
   v_local_position = local_position;
   v_normal = tez_world_normal(local_normal);
-  v_color = vec4(tez_srgb_to_linear(a_color.rgb) * tez_srgb_to_linear(i_color.rgb), a_color.a * i_color.a);
+  v_color = a_linear_color * i_linear_color;
   v_uv = a_uv;
   gl_Position = u_projection * (u_view * world);
 }
