@@ -132,12 +132,14 @@ void GlBackend::_set_frame_uniforms(const GlProgram& p, const RenderFrame& frame
   p.set("u_shadow_map", SHADOW_UNIT);
   if (_shadow_splits > 0) {
     glm::mat4 m[GlShadowMaps::MAX_SPLITS];
-    float far[GlShadowMaps::MAX_SPLITS], texel[GlShadowMaps::MAX_SPLITS];
+    float far[GlShadowMaps::MAX_SPLITS], texel[GlShadowMaps::MAX_SPLITS], extent[GlShadowMaps::MAX_SPLITS];
     for (int i = 0; i < _shadow_splits; ++i) {
       m[i] = _splits[i].light_view_projection;
       far[i] = _splits[i].far;
       texel[i] = _splits[i].texel_world;
+      extent[i] = float(_splits[i].texels) / float(std::max(_shadows.size(), 1));
     }
+    p.set_array("u_shadow_extent", extent, _shadow_splits);
     p.set_array("u_shadow_matrix", m, _shadow_splits);
     p.set_array("u_shadow_split", far, _shadow_splits);
     p.set_array("u_shadow_texel", texel, _shadow_splits);
@@ -295,6 +297,8 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
     due[c] = !reusable;
     if (reusable) {
       _splits[c].light_view_projection = d.split.light_view_projection;
+      _splits[c].draw_projection = d.split.draw_projection;
+      _splits[c].texels = d.split.texels;
       _splits[c].texel_world = d.split.texel_world;
     } else {
       d.split = _splits[c];
@@ -315,9 +319,8 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
   const Vector3 dir = glm::normalize(light.direction);
   for (int c = 0; c < _shadow_splits; ++c) {
     if (!due[c]) continue;
-    _shadows.bind_layer(c);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    _shadow_program.set("u_light_view_projection", _splits[c].light_view_projection);
+    _shadows.bind_layer(c, _splits[c].texels);
+    _shadow_program.set("u_light_view_projection", _splits[c].draw_projection);
     for (const auto& item : frame.items) {
       if (!item.cast_shadow || item.material->is_transparent()) continue;
       if (item.mesh->arrays().primitive != MeshArrays::Primitive::TRIANGLES) continue;

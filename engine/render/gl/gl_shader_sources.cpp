@@ -111,6 +111,7 @@ uniform sampler2DArrayShadow u_shadow_map;
 uniform mat4 u_shadow_matrix[3];
 uniform float u_shadow_split[3];
 uniform float u_shadow_texel[3];
+uniform float u_shadow_extent[3];
 uniform float u_shadow_blend;
 uniform int u_omni_count;
 uniform vec3 u_omni_position[8];
@@ -130,7 +131,8 @@ float tez_shadow_split(int c, vec3 n) {
   vec3 p = v_world_position + n * u_shadow_texel[c] * 1.5;
   vec4 q = u_shadow_matrix[c] * vec4(p, 1.0);
   vec3 s = q.xyz * 0.5 + 0.5;
-  if (s.x < 0.0 || s.y < 0.0 || s.x > 1.0 || s.y > 1.0 || s.z > 1.0) return 1.0;
+  float extent = u_shadow_extent[c];  // the split's square, from the layer's corner
+  if (s.x < 0.0 || s.y < 0.0 || s.x > extent || s.y > extent || s.z > 1.0) return 1.0;
   vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0).xy);
   float lit = 0.0;
   lit += texture(u_shadow_map, vec4(s.xy + vec2(-0.6, -0.6) * texel, float(c), s.z));

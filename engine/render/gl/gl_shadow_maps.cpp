@@ -27,12 +27,17 @@ void GlShadowMaps::init(int size) {
   glGenFramebuffers(1, &_fbo);
 }
 
-void GlShadowMaps::bind_layer(int i) const {
+void GlShadowMaps::bind_layer(int i, int texels) const {
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
   glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, _texture, 0, i);
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
-  glViewport(0, 0, _size, _size);
+  texels = std::clamp(texels, 1, _size);
+  glViewport(0, 0, texels, texels);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, texels, texels);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 int GlShadowMaps::fit(const RenderFrame::Camera& camera, const RenderFrame::DirectionalLight& light,
@@ -71,7 +76,8 @@ int GlShadowMaps::fit(const RenderFrame::Camera& camera, const RenderFrame::Dire
     const float slice_radius = radius;
     if (c > 0) radius *= 1.0f + REUSE_MARGIN;
     radius = std::ceil(radius * 16.0f) / 16.0f;  // steady size as the view turns
-    const float texel = 2.0f * radius / float(_size);
+    const int texels = c == 0 && count > 1 ? std::max(int(float(_size) * FIRST_SPLIT_SCALE), 1) : _size;
+    const float texel = 2.0f * radius / float(texels);
     glm::vec3 c_ls = glm::vec3(rotation * glm::vec4(center, 1.0f));
     c_ls.x = std::floor(c_ls.x / texel) * texel;
     c_ls.y = std::floor(c_ls.y / texel) * texel;
@@ -79,7 +85,16 @@ int GlShadowMaps::fit(const RenderFrame::Camera& camera, const RenderFrame::Dire
     const float back = std::max(radius, 150.0f);
     const glm::mat4 projection = glm::ortho(c_ls.x - radius, c_ls.x + radius, c_ls.y - radius, c_ls.y + radius,
                                             -(c_ls.z + radius + back), -(c_ls.z - radius));
-    out[c].light_view_projection = projection * rotation;
+    out[c].draw_projection = projection * rotation;
+    out[c].texels = texels;
+    // Sampling: the square's share of the layer, from its corner.
+    const float k = float(texels) / float(_size);
+    glm::mat4 to_square(1.0f);
+    to_square[0][0] = k;
+    to_square[1][1] = k;
+    to_square[3][0] = k - 1.0f;
+    to_square[3][1] = k - 1.0f;
+    out[c].light_view_projection = to_square * out[c].draw_projection;
     out[c].far = end;
     out[c].texel_world = texel;
     out[c].center = center;
@@ -100,8 +115,8 @@ int GlShadowMaps::fit(const RenderFrame::Camera& camera, const RenderFrame::Dire
 bool GlShadowMaps::covers(const Split& drawn, const Split& now) {
   if (drawn.radius <= 0.0f || now.back > drawn.back) return false;
   // The same light: the rotation part of the two projections is the same direction.
-  const glm::vec3 a = glm::normalize(glm::vec3(glm::row(drawn.light_view_projection, 2)));
-  const glm::vec3 b = glm::normalize(glm::vec3(glm::row(now.light_view_projection, 2)));
+  const glm::vec3 a = glm::normalize(glm::vec3(glm::row(drawn.draw_projection, 2)));
+  const glm::vec3 b = glm::normalize(glm::vec3(glm::row(now.draw_projection, 2)));
   if (glm::dot(a, b) < 0.99999f) return false;
   return glm::length(now.center - drawn.center) + now.slice_radius <= drawn.radius;
 }

@@ -19,9 +19,13 @@ class GlShadowMaps {
   // The splits past the first are fitted this much wider than their slice, so that a map
   // drawn a few frames ago still covers the slice after the camera has moved a little.
   static constexpr float REUSE_MARGIN = 0.08f;
+  // The first split covers only the few metres nearest the view: half the texels a side do.
+  static constexpr float FIRST_SPLIT_SCALE = 0.5f;
 
   struct Split {
-    glm::mat4 light_view_projection{1.0f};
+    glm::mat4 light_view_projection{1.0f};  // world to the layer's texture space (sampling)
+    glm::mat4 draw_projection{1.0f};        // world to the split's own square (drawing)
+    int texels = 0;                         // edge of that square, from the layer's corner
     float far = 0.0f;          // view depth where this split ends
     float texel_world = 0.0f;  // metres per shadow texel
     Vector3 center{0.0f};      // bounding sphere of the slice (for culling casters)
@@ -44,8 +48,9 @@ class GlShadowMaps {
   void init(int size);
   int size() const { return _size; }
   GLuint texture() const { return _texture; }
-  // Binds layer i as the depth target.
-  void bind_layer(int i) const;
+  // Binds layer i as the depth target, drawing into its corner square of this many texels
+  // (cleared).
+  void bind_layer(int i, int texels) const;
 
   // Whether a map drawn for `drawn` still covers the slice of `now` (same light, the slice's
   // sphere inside the map's).
