@@ -233,6 +233,14 @@ Hold* Mechanism::make_hold(eng::Node* parent, Mechanism* mechanism, int tag, con
   return h;
 }
 
+eng::Color Mechanism::darkened(const eng::Color& c, float d) {
+  return eng::Color(c.r * (1.0f - d), c.g * (1.0f - d), c.b * (1.0f - d), c.a);
+}
+
+eng::Color Mechanism::lightened(const eng::Color& c, float d) {
+  return eng::Color(c.r + (1.0f - c.r) * d, c.g + (1.0f - c.g) * d, c.b + (1.0f - c.b) * d, c.a);
+}
+
 eng::Vector3 Mechanism::unit_or(const eng::Vector3& v, const eng::Vector3& fallback) {
   const float len = glm::length(v);
   return len > 1e-6f && std::isfinite(len) ? v / len : fallback;

@@ -143,6 +143,10 @@ class Mechanism : public eng::Node3D, public ILoadOwner, public INetState {
                          const eng::Transform3D& transform, Hold::Kind kind = Hold::Kind::BEAM, bool solid = false);
   // A cylinder collision shape along y.
   static eng::Shape cyl(float radius, float height) { return eng::Shape::cylinder(radius, height); }
+  // A colour darkened by d (red, green and blue scaled by 1 - d) or lightened by d (each moved
+  // toward 1 by the fraction d); alpha kept.
+  static eng::Color darkened(const eng::Color& c, float d);
+  static eng::Color lightened(const eng::Color& c, float d);
   // v made unit length, or fallback when v is (nearly) zero or not finite.
   static eng::Vector3 unit_or(const eng::Vector3& v, const eng::Vector3& fallback);
   // A box collision shape of full size.

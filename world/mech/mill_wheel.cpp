@@ -26,10 +26,6 @@ eng::Basis along_z() { return eng::Basis(X_AXIS, PI * 0.5f); }
 eng::Basis radial(float a) { return eng::Basis(Z_AXIS, a - PI * 0.5f); }
 eng::Vector3 dir(float a) { return eng::Vector3(std::cos(a), std::sin(a), 0.0f); }
 
-eng::Color lightened(const eng::Color& c, float d) {
-  return eng::Color(c.r + (1.0f - c.r) * d, c.g + (1.0f - c.g) * d, c.b + (1.0f - c.b) * d, c.a);
-}
-
 }  // namespace
 
 MillWheel::MillWheel(std::string name) : Mechanism(std::move(name)) {}

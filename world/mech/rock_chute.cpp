@@ -19,8 +19,6 @@ const eng::Color DUST{0.62f, 0.56f, 0.5f, 1.0f};
 constexpr const char* REASON = "Камнепад сбил с полки! Пережди под козырьком";
 constexpr float DUST_INTERVAL = 0.16f;
 
-eng::Color darkened(const eng::Color& c, float d) { return {c.r * (1.0f - d), c.g * (1.0f - d), c.b * (1.0f - d), c.a}; }
-
 }  // namespace
 
 RockChute::RockChute(std::string name) : Mechanism(std::move(name)) {}

@@ -28,8 +28,6 @@ constexpr float MIN_ROLL_SQ = 0.05f;
 
 eng::Basis lying_along_x() { return eng::Basis(eng::Vector3(0.0f, 0.0f, 1.0f), -static_cast<float>(eng::kPi) * 0.5f); }
 
-eng::Color darkened(const eng::Color& c, float d) { return {c.r * (1.0f - d), c.g * (1.0f - d), c.b * (1.0f - d), c.a}; }
-
 }  // namespace
 
 RopeLadder::RopeLadder(std::string name) : Mechanism(std::move(name)) { add_to_group("interactables"); }

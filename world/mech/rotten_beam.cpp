@@ -75,8 +75,7 @@ void RottenBeam::_ready() {
                      eng::Transform3D(eng::Basis(), eng::Vector3(0.0f, half, 0.0f)), eng::Color(0.72f, 0.6f, 0.45f),
                      0.0f, false);
   // The flattened plate on the wall.
-  const float d = 0.2f;
-  const eng::Color plate(C_ROT_DARK.r * (1.0f - d), C_ROT_DARK.g * (1.0f - d), C_ROT_DARK.b * (1.0f - d), 1.0f);
+  const eng::Color plate = darkened(C_ROT_DARK, 0.2f);
   WorldKit::add_mesh(this, WorldKit::faceted(*WorldKit::sphere(2.0f * radius, 7, 4)),
                      eng::Transform3D(eng::Basis::from_scale(eng::Vector3(1.0f, 0.25f, 1.0f)), eng::Vector3(0.0f)),
                      plate, 0.0f, false);

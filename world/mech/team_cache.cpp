@@ -31,10 +31,6 @@ constexpr float BAR_LENGTH = 0.56f;
 constexpr float BAR_RADIUS = 0.045f;
 constexpr int DOTS = 6;
 
-eng::Color lightened(const eng::Color& c, float d) {
-  return {c.r + (1.0f - c.r) * d, c.g + (1.0f - c.g) * d, c.b + (1.0f - c.b) * d, c.a};
-}
-
 // Along x instead of y.
 eng::Basis lying_along_x() { return eng::Basis(eng::Vector3(0.0f, 0.0f, 1.0f), -static_cast<float>(eng::kPi) * 0.5f); }
 // Along z instead of y.
