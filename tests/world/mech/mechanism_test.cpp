@@ -305,6 +305,38 @@ TEST(MechanismBuilders, HoldsAndBodiesOnMovingPartsAreWhereTheUpdateLeftThem) {
   EXPECT_EQ(car->collision_mask(), 0u);
 }
 
+TEST(MechanismBuilders, ColourShadesAndUnitDirections) {
+  const eng::Color c(0.5f, 0.2f, 1.0f, 0.4f);
+  const eng::Color dark = Mechanism::darkened(c, 0.2f);
+  const eng::Color light = Mechanism::lightened(c, 0.5f);
+  EXPECT_FLOAT_EQ(dark.r, 0.4f);
+  EXPECT_FLOAT_EQ(dark.g, 0.16f);
+  EXPECT_FLOAT_EQ(dark.b, 0.8f);
+  EXPECT_FLOAT_EQ(light.r, 0.75f);
+  EXPECT_FLOAT_EQ(light.g, 0.6f);
+  EXPECT_FLOAT_EQ(light.b, 1.0f);
+  EXPECT_FLOAT_EQ(dark.a, 0.4f);  // alpha kept
+  EXPECT_FLOAT_EQ(light.a, 0.4f);
+
+  const Vector3 fallback(0, 0, 1);
+  const struct {
+    Vector3 v;
+    Vector3 want;
+  } cases[] = {
+      {Vector3(3, 0, 4), Vector3(0.6f, 0, 0.8f)},
+      {Vector3(0), fallback},
+      {Vector3(1e-8f, 0, 0), fallback},
+      {Vector3(INFINITY, 0, 0), fallback},
+      {Vector3(NAN, 1, 0), fallback},
+  };
+  for (const auto& k : cases) {
+    const Vector3 got = Mechanism::unit_or(k.v, fallback);
+    EXPECT_NEAR(got.x, k.want.x, 1e-6f);
+    EXPECT_NEAR(got.y, k.want.y, 1e-6f);
+    EXPECT_NEAR(got.z, k.want.z, 1e-6f);
+  }
+}
+
 TEST(MechanismBuilders, SticksHideWhenShortAndStretchOtherwise) {
   eng::Node3D parent;
   eng::MeshInstance3D* s = Mechanism::unit_stick(&parent, 0.02f, eng::Color(1, 0, 0));
