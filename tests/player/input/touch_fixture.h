@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/difficulty.h"
+#include "core/save_game.h"
 #include "core/touch_mode.h"
 #include "engine/core/format.h"
 #include "player/climber.h"
@@ -82,6 +83,8 @@ class TouchFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     TouchMode::reset_for_tests();
+    // The save's first set-up puts the difficulty back to automatic: do it before choosing.
+    SaveGame::ensure();
     Difficulty::set_level_raw(Difficulty::EASY);
   }
   void TearDown() override {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/difficulty.h"
+#include "core/save_game.h"
 #include "core/touch_mode.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_tree.h"
@@ -58,6 +59,8 @@ class TouchInputClimbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TouchMode::reset_for_tests();
+    // The save's first set-up puts the difficulty back to automatic: do it before choosing.
+    SaveGame::ensure();
     Difficulty::set_level_raw(Difficulty::EASY);
   }
   void TearDown() override {
