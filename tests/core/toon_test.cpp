@@ -9,11 +9,11 @@
 
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/gl_test_context.h"
 
 namespace tez {
 namespace {
@@ -147,20 +147,22 @@ TEST_F(ToonTest, GlowsThatDifferOnlyAboveOneShareTheFirstColour) {
   EXPECT_NE(Toon::glow(Color(2.2f, 0.7f, 0.2f), 3.5f), first);
 }
 
-// Drawn for real: a toon sphere shows two flat bands with a hard terminator (not a Lambert
-// gradient) and its outline pass a dark ring of about the given width.
-TEST_F(ToonTest, ToonSphereIsBandedAndOutlined) {
-  std::string error;
-  auto context = eng::GlContext::create_headless(&error);
-  ASSERT_NE(context, nullptr) << error;
+// The toon materials drawn for real, on a headless GL context.
+class ToonPictureTest : public eng::GlTestContext {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+    eng::GlTestContext::SetUpTestSuite();
+  }
+};
+
+// A toon sphere shows two flat bands with a hard terminator (not a Lambert gradient) and its
+// outline pass a dark ring of about the given width.
+TEST_F(ToonPictureTest, ToonSphereIsBandedAndOutlined) {
   constexpr int W = 160, H = 120;
   eng::SceneTree tree;
-  eng::Renderer::Settings s;
-  s.width = W;
-  s.height = H;
-  s.shadow_map_size = 256;
-  auto* renderer = tree.add_service(eng::Renderer::create_gl(s, &error));
-  ASSERT_NE(renderer, nullptr) << error;
+  auto* renderer = add_renderer(tree, W, H, 256);
+  ASSERT_NE(renderer, nullptr);
   renderer->environment().clear_color = Color(0.85f, 0.85f, 0.85f);
   auto* world = tree.root()->make_child<eng::Node3D>("World");
   auto* sun = world->make_child<eng::DirectionalLight3D>();
@@ -172,11 +174,7 @@ TEST_F(ToonTest, ToonSphereIsBandedAndOutlined) {
   cam->make_current();
   world->make_child<eng::MeshInstance3D>(eng::PrimitiveMesh::sphere(1.0f, 48, 24),
                                          Toon::material(Color(0.9f, 0.3f, 0.2f), 0.06f, 0.0f, 0.0f));
-  tree.frame(1.0 / 60.0);
-  eng::Image img;
-  ASSERT_TRUE(renderer->read_back(img, &error)) << error;
-  EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-  img.save_png("/tmp/toon_sphere.png");
+  const eng::Image img = draw(tree, renderer, "toon_sphere.png");
 
   auto lum = [&](int x, int y) {
     const Color c = img.pixel(x, y);
@@ -203,21 +201,15 @@ TEST_F(ToonTest, ToonSphereIsBandedAndOutlined) {
 // Static batches bake a toon material's albedo into their vertex colours, so boxes that differ
 // only in colour merge into one batch, and the picture stays what each box drawn on its own
 // gives. The double-sided material may ignore its vertex colours and is never merged that way.
-TEST_F(ToonTest, StaticBatchesMergeToonColoursWithoutChangingTheLook) {
+TEST_F(ToonPictureTest, StaticBatchesMergeToonColoursWithoutChangingTheLook) {
   EXPECT_TRUE(Toon::material(Color(0.3f, 0.5f, 0.7f), 0.02f)->shader()->albedo_tints_vertex_color());
   EXPECT_FALSE(Toon::vertex_colored(Color(0.3f, 0.5f, 0.7f))->shader()->albedo_tints_vertex_color());
 
-  std::string error;
-  auto context = eng::GlContext::create_headless(&error);
-  ASSERT_NE(context, nullptr) << error;
   constexpr int W = 240, H = 120;
   eng::SceneTree tree;
-  eng::Renderer::Settings s;
-  s.width = W;
-  s.height = H;
-  s.shadow_map_size = 256;
-  auto* renderer = tree.add_service(eng::Renderer::create_gl(s, &error));
-  ASSERT_NE(renderer, nullptr) << error;
+  auto* renderer = add_renderer(tree, W, H, 256);
+  ASSERT_NE(renderer, nullptr);
+  std::string error;
   renderer->environment().clear_color = Color(0.85f, 0.85f, 0.85f);
   auto* world = tree.root()->make_child<eng::Node3D>("World");
   auto* sun = world->make_child<eng::DirectionalLight3D>();

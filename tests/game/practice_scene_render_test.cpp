@@ -12,7 +12,6 @@
 #include <string>
 
 #include "engine/render/camera_3d.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
@@ -21,6 +20,7 @@
 #include "player/orbit_camera.h"
 #include "player/player_root.h"
 #include "tests/core/temp_data_dir.h"
+#include "tests/support/gl_test_context.h"
 #include "tests/support/physics_scene.h"
 #include "world/belay_ring.h"
 
@@ -45,19 +45,21 @@ int near_colour(const eng::Image& img, const Vector2& p, int r, const Color& c, 
   return n;
 }
 
-TEST(PracticeSceneRenderTest, TheClimberHangsOnTheRopeBelowTheUpperRing) {
-  ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+// The practice scene builds its own world, so the test makes its tree itself.
+class PracticeSceneRenderTest : public eng::GlTestContext {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+    eng::GlTestContext::SetUpTestSuite();
+  }
+};
+
+TEST_F(PracticeSceneRenderTest, TheClimberHangsOnTheRopeBelowTheUpperRing) {
   TempDataDir data_dir;
   std::string error;
-  auto context = eng::GlContext::create_headless(&error);
-  ASSERT_NE(context, nullptr) << error;
   eng::SceneTree tree;
-  eng::Renderer::Settings settings;
-  settings.width = W;
-  settings.height = H;
-  settings.shadow_map_size = 1024;
-  auto* renderer = tree.add_service(eng::Renderer::create_gl(settings, &error));
-  ASSERT_NE(renderer, nullptr) << error;
+  auto* renderer = add_renderer(tree, W, H, 1024);
+  ASSERT_NE(renderer, nullptr);
   auto fonts = eng::FontService::create_default(&error);
   ASSERT_NE(fonts, nullptr) << error;
   tree.add_service(std::move(fonts));
@@ -98,10 +100,7 @@ TEST(PracticeSceneRenderTest, TheClimberHangsOnTheRopeBelowTheUpperRing) {
   EXPECT_LT(glm::distance(clip_point, rope->get_harness()), 2.2f + 0.45f + 0.1f);
   EXPECT_GT(glm::distance(clip_point, rope->get_harness()), 1.5f);
 
-  eng::Image img;
-  ASSERT_TRUE(renderer->read_back(img, &error)) << error;
-  EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-  img.save_png("/tmp/practice_wall_hanging.png");
+  const eng::Image img = draw(tree, renderer, "practice_wall_hanging.png", 0);  // the frame just drawn
 
   eng::Camera3D* cam = rig->camera();
   const Vector2 view(W, H);

@@ -12,12 +12,11 @@
 #include <string>
 
 #include "core/save_game.h"
-#include "engine/render/camera_3d.h"
-#include "engine/render/directional_light_3d.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "player/climber.h"
 #include "player/climber_visual.h"
+#include "tests/player/figure_picture.h"
+#include "tests/support/gl_test_context.h"
 #include "tests/support/physics_scene.h"
 
 namespace tez {
@@ -26,9 +25,13 @@ namespace {
 using eng::Color;
 using eng::Vector3;
 
+using test::mint_like;
+using test::near_background;
+using test::orange_like;
+using test::skin_like;
+
 constexpr int W = 260;
 constexpr int H = 320;
-const Color kBackground(0.55f, 0.62f, 0.7f);
 
 struct Shot {
   eng::Image image;
@@ -44,30 +47,15 @@ struct Shot {
   int outline = 0;   // pixels of the outline's dark plum
 };
 
-bool near_background(const Color& c) {
-  return std::abs(c.r - kBackground.r) < 0.04f && std::abs(c.g - kBackground.g) < 0.04f &&
-         std::abs(c.b - kBackground.b) < 0.04f;
-}
-bool skin_like(const Color& c) {
-  return c.r > 0.7f && c.g > 0.5f && c.g < 0.85f && c.b > 0.35f && c.b < 0.7f && c.r > c.g + 0.1f;
-}
-bool orange_like(const Color& c) { return c.r > 0.6f && c.g > 0.2f && c.g < 0.6f && c.b < 0.3f && c.r > c.g + 0.3f; }
-bool mint_like(const Color& c) { return c.g > 0.45f && c.g > c.r + 0.25f && c.b > 0.75f * c.g && c.b < c.g; }
 bool outline_like(const Color& c) { return c.r < 0.2f && c.g < 0.16f && c.b < 0.2f; }
 
 enum class Pose { STAND, HANG, JUMP };
 
-class ClimberVisualRenderTest : public ::testing::Test {
+class ClimberVisualRenderTest : public eng::GlTestContext {
  protected:
   static void SetUpTestSuite() {
     ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
+    eng::GlTestContext::SetUpTestSuite();
   }
   void SetUp() override {
     SaveGame::reset_for_tests();
@@ -104,28 +92,9 @@ class ClimberVisualRenderTest : public ::testing::Test {
   Shot shoot(Pose p, const eng::Dictionary& outfit, const std::string& file) {
     Shot shot;
     test::PhysicsScene scene;
-    eng::Renderer::Settings s;
-    s.width = W;
-    s.height = H;
-    s.shadow_map_size = 1024;
-    std::string error;
-    auto r = eng::Renderer::create_gl(s, &error);
-    EXPECT_NE(r, nullptr) << error;
-    if (!r) return shot;
-    eng::Renderer* renderer = scene.tree.add_service(std::move(r));
-    renderer->environment().clear_color = kBackground;
-    renderer->environment().ambient_from_sky = false;
-    renderer->environment().ambient_color = Color(1, 1, 1);
-    renderer->environment().ambient_energy = 0.45f;
-
-    auto* world = scene.root()->make_child<eng::Node3D>("World");
-    auto* sun = world->make_child<eng::DirectionalLight3D>();
-    sun->look_at(Vector3(0.4f, -1.0f, 0.7f));
-    auto* cam = world->make_child<eng::Camera3D>();
-    cam->set_position(Vector3(1.1f, 1.5f, -3.2f));
-    cam->look_at(Vector3(0.0f, 1.2f, 0.0f));
-    cam->fov = 40.0f;
-    cam->make_current();
+    eng::Renderer* renderer = add_renderer(scene.tree, W, H, 1024);
+    if (!renderer) return shot;
+    auto* world = test::figure_stage(scene.tree, renderer, Vector3(1.1f, 1.5f, -3.2f), Vector3(0.0f, 1.2f, 0.0f));
 
     auto c = std::make_unique<Climber>();
     c->config.gravity_scale = 0.0f;
@@ -134,11 +103,7 @@ class ClimberVisualRenderTest : public ::testing::Test {
     Climber* climber = world->add_child(std::move(c));
     pose(*climber, p);
     climber->make_child<ClimberVisual>();
-    for (int i = 0; i < 60; ++i) scene.tree.frame(1.0 / 60.0);
-
-    EXPECT_TRUE(renderer->read_back(shot.image, &error)) << error;
-    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-    shot.image.save_png("/tmp/climber_visual_" + file + ".png");
+    shot.image = draw(scene.tree, renderer, "climber_visual_" + file + ".png", 60);
     for (int y = 0; y < shot.image.height(); ++y) {
       for (int x = 0; x < shot.image.width(); ++x) {
         const Color px = shot.image.pixel(x, y);
@@ -157,11 +122,7 @@ class ClimberVisualRenderTest : public ::testing::Test {
     }
     return shot;
   }
-
-  static eng::GlContext* context;
 };
-
-eng::GlContext* ClimberVisualRenderTest::context = nullptr;
 
 TEST_F(ClimberVisualRenderTest, ThreePosesInTwoOutfits) {
   const eng::Dictionary plain;

@@ -11,12 +11,11 @@
 #include <string>
 
 #include "core/save_game.h"
-#include "engine/render/camera_3d.h"
-#include "engine/render/directional_light_3d.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "player/hero_doll.h"
+#include "tests/player/figure_picture.h"
+#include "tests/support/gl_test_context.h"
 
 namespace tez {
 namespace {
@@ -24,9 +23,13 @@ namespace {
 using eng::Color;
 using eng::Vector3;
 
+using test::mint_like;
+using test::near_background;
+using test::orange_like;
+using test::skin_like;
+
 constexpr int W = 240;
 constexpr int H = 300;
-const Color kBackground(0.55f, 0.62f, 0.7f);
 
 struct Shot {
   eng::Image image;
@@ -41,29 +44,13 @@ struct Shot {
   int violet = 0;
 };
 
-bool near_background(const Color& c) {
-  return std::abs(c.r - kBackground.r) < 0.04f && std::abs(c.g - kBackground.g) < 0.04f &&
-         std::abs(c.b - kBackground.b) < 0.04f;
-}
-
-bool skin_like(const Color& c) { return c.r > 0.7f && c.g > 0.5f && c.g < 0.85f && c.b > 0.35f && c.b < 0.7f && c.r > c.g + 0.1f; }
-
-bool orange_like(const Color& c) { return c.r > 0.6f && c.g > 0.2f && c.g < 0.6f && c.b < 0.3f && c.r > c.g + 0.3f; }
-// The mint jacket, not the green scarf: blue nearly as strong as green.
-bool mint_like(const Color& c) { return c.g > 0.45f && c.g > c.r + 0.25f && c.b > 0.75f * c.g && c.b < c.g; }
 bool violet_like(const Color& c) { return c.b > 0.55f && c.r > c.g + 0.12f && c.b > c.r + 0.12f; }
 
-class HeroDollRenderTest : public ::testing::Test {
+class HeroDollRenderTest : public eng::GlTestContext {
  protected:
   static void SetUpTestSuite() {
     ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
+    eng::GlTestContext::SetUpTestSuite();
   }
   void SetUp() override {
     SaveGame::reset_for_tests();
@@ -75,38 +62,15 @@ class HeroDollRenderTest : public ::testing::Test {
              const Vector3& eye = Vector3(0.9f, 1.05f, -2.6f)) {
     Shot shot;
     eng::SceneTree tree;
-    eng::Renderer::Settings s;
-    s.width = W;
-    s.height = H;
-    s.shadow_map_size = 1024;
-    std::string error;
-    auto r = eng::Renderer::create_gl(s, &error);
-    EXPECT_NE(r, nullptr) << error;
-    if (!r) return shot;
-    eng::Renderer* renderer = tree.add_service(std::move(r));
-    renderer->environment().clear_color = kBackground;
-    renderer->environment().ambient_from_sky = false;
-    renderer->environment().ambient_color = Color(1, 1, 1);
-    renderer->environment().ambient_energy = 0.45f;
-
-    auto* world = tree.root()->make_child<eng::Node3D>("World");
-    auto* sun = world->make_child<eng::DirectionalLight3D>();
-    sun->look_at(Vector3(0.4f, -1.0f, 0.7f));
-    auto* cam = world->make_child<eng::Camera3D>();
-    cam->set_position(eye);
-    cam->look_at(Vector3(0.0f, 0.7f, 0.0f));
-    cam->fov = 40.0f;
-    cam->make_current();
+    eng::Renderer* renderer = add_renderer(tree, W, H, 1024);
+    if (!renderer) return shot;
+    auto* world = test::figure_stage(tree, renderer, eye, Vector3(0.0f, 0.7f, 0.0f));
 
     auto doll = std::make_unique<HeroDoll>();
     doll->pose = pose;
     HeroDoll* d = world->add_child(std::move(doll));
     d->apply_outfit(outfit);
-    for (int i = 0; i < 3; ++i) tree.frame(1.0 / 60.0);
-
-    EXPECT_TRUE(renderer->read_back(shot.image, &error)) << error;
-    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-    shot.image.save_png("/tmp/hero_doll_" + file + ".png");
+    shot.image = draw(tree, renderer, "hero_doll_" + file + ".png", 3);
     for (int y = 0; y < shot.image.height(); ++y) {
       for (int x = 0; x < shot.image.width(); ++x) {
         const Color c = shot.image.pixel(x, y);
@@ -121,12 +85,7 @@ class HeroDollRenderTest : public ::testing::Test {
     }
     return shot;
   }
-
-  static eng::GlContext* context;
 };
-
-eng::GlContext* HeroDollRenderTest::context = nullptr;
-
 
 TEST_F(HeroDollRenderTest, StandingAndSittingInTwoOutfits) {
   const eng::Dictionary plain;  // the defaults: pompom hat, orange jacket, hiker pack

@@ -1,4 +1,4 @@
-// A small headless GL scene for tests that draw: an EGL surfaceless context per suite, a tree
+// A small headless GL scene for tests that draw: on the GL context of GlTestContext, a tree
 // with a GL renderer and a "World" node, helpers to place a camera and meshes, and a draw that
 // reads the picture back. A suite may set width, height and shadow_map_size, or add services
 // that must come before the renderer, and then call GlTestScene::SetUp().
@@ -10,35 +10,19 @@
 #include <string>
 
 #include "engine/render/camera_3d.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/gl_test_context.h"
 
 namespace eng {
 
-class GlTestScene : public ::testing::Test {
+class GlTestScene : public GlTestContext {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-
   void SetUp() override {
     ASSERT_NE(context, nullptr);
-    Renderer::Settings s;
-    s.width = width;
-    s.height = height;
-    s.shadow_map_size = shadow_map_size;
-    std::string error;
-    auto r = Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = tree.add_service(std::move(r));
+    renderer = add_renderer(tree, width, height, shadow_map_size);
+    ASSERT_NE(renderer, nullptr);
     world = tree.root()->make_child<Node3D>("World");
   }
 
@@ -66,16 +50,9 @@ class GlTestScene : public ::testing::Test {
 
   // Draws frames and reads the main output back (saved under /tmp when named).
   Image draw(const char* save_as = nullptr, int frames = 1) {
-    for (int i = 0; i < frames; ++i) tree.frame(1.0 / 60.0);
-    Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-    if (save_as) img.save_png(std::string("/tmp/") + save_as);
-    return img;
+    return GlTestContext::draw(tree, renderer, save_as ? save_as : "", frames);
   }
 
-  static inline GlContext* context = nullptr;
   int width = 160;
   int height = 120;
   int shadow_map_size = 512;

@@ -11,9 +11,9 @@
 #include "core/juice.h"
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/gl_test_scene.h"
 #include "world/belay_ring.h"
 #include "world/world_kit.h"
 
@@ -29,18 +29,21 @@ constexpr int H = 300;
 
 float lum(const Color& c) { return (c.r + c.g + c.b) / 3.0f; }
 
-TEST(RingAndEffectsRenderTest, FireworkBurstAndDustOverAKitWallWithARingGlow) {
-  ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+class RingAndEffectsRenderTest : public eng::GlTestScene {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+    eng::GlTestScene::SetUpTestSuite();
+  }
+  RingAndEffectsRenderTest() {
+    width = W;
+    height = H;
+    shadow_map_size = 512;
+  }
+};
+
+TEST_F(RingAndEffectsRenderTest, FireworkBurstAndDustOverAKitWallWithARingGlow) {
   std::string error;
-  auto context = eng::GlContext::create_headless(&error);
-  ASSERT_NE(context, nullptr) << error;
-  eng::SceneTree tree;
-  eng::Renderer::Settings settings;
-  settings.width = W;
-  settings.height = H;
-  settings.shadow_map_size = 512;
-  auto* renderer = tree.add_service(eng::Renderer::create_gl(settings, &error));
-  ASSERT_NE(renderer, nullptr) << error;
   eng::Environment& env = renderer->environment();
   env.clear_color = Color(0.1f, 0.12f, 0.2f);
   env.ambient_from_sky = false;
@@ -49,7 +52,6 @@ TEST(RingAndEffectsRenderTest, FireworkBurstAndDustOverAKitWallWithARingGlow) {
   env.glow_enabled = true;
   env.tonemap = eng::Environment::Tonemap::FILMIC;
 
-  auto* world = tree.root()->make_child<eng::Node3D>("World");
   auto* sun = world->make_child<eng::DirectionalLight3D>();
   sun->look_at(Vector3(0.2f, -0.5f, -1.0f));
   sun->energy = 0.35f;
@@ -60,11 +62,7 @@ TEST(RingAndEffectsRenderTest, FireworkBurstAndDustOverAKitWallWithARingGlow) {
   ring->set_position(Vector3(-1.4f, 1.7f, 0.0f));
   auto* juice = tree.root()->make_child<Juice>();
 
-  auto* cam = world->make_child<eng::Camera3D>();
-  cam->set_position(Vector3(0.0f, 2.0f, 4.2f));
-  cam->look_at(Vector3(0.1f, 2.1f, 0.0f));
-  cam->fov = 60.0f;
-  cam->make_current();
+  eng::Camera3D* cam = add_camera(Vector3(0.0f, 2.0f, 4.2f), Vector3(0.1f, 2.1f, 0.0f), 60.0f);
   const Vector2 view(W, H);
 
   // Before the burst: the wall where the flash will land, for comparison.
@@ -81,11 +79,7 @@ TEST(RingAndEffectsRenderTest, FireworkBurstAndDustOverAKitWallWithARingGlow) {
   ASSERT_TRUE(juice->rockets().empty());
   const Vector3 burst = juice->flash_light()->position();
   juice->dust(Vector3(-1.3f, 0.6f, 0.8f), 24, Color(0.85f, 0.75f, 0.55f), 0.3f, 0.3f, 0.2f);
-  for (int i = 0; i < 9; ++i) tree.frame(1.0 / 60.0);  // the sparks spread, the dust swells
-  eng::Image img;
-  ASSERT_TRUE(renderer->read_back(img, &error)) << error;
-  EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-  img.save_png("/tmp/juice_firework_ring.png");
+  const eng::Image img = draw("juice_firework_ring.png", 9);  // the sparks spread, the dust swells
 
   // The burst: around its centre, many glowing sparks far brighter than the wall behind.
   const Vector2 bp = cam->unproject_position(burst, view);

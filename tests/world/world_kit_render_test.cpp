@@ -8,10 +8,10 @@
 
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
+#include "tests/support/gl_test_scene.h"
 #include "world/world_kit.h"
 
 namespace tez {
@@ -44,37 +44,38 @@ int count_in(const eng::Image& img, int cx, int cy, int half_w, int half_h, F&& 
   return n;
 }
 
-TEST(WorldKitRenderTest, WallOfHoldsShowsOutlinesAndTheSignsLabel) {
-  ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-  std::string error;
-  auto context = eng::GlContext::create_headless(&error);
-  ASSERT_NE(context, nullptr) << error;
-  eng::SceneTree tree;
-  auto fonts = eng::FontService::create_default(&error);
-  ASSERT_NE(fonts, nullptr) << error;
-  eng::FontService* font_service = tree.add_service(std::move(fonts));
+// The font service comes before the renderer.
+class WorldKitRenderTest : public eng::GlTestScene {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+    eng::GlTestScene::SetUpTestSuite();
+  }
+  void SetUp() override {
+    width = W;
+    height = H;
+    shadow_map_size = 1024;
+    std::string error;
+    auto fonts = eng::FontService::create_default(&error);
+    ASSERT_NE(fonts, nullptr) << error;
+    font_service = tree.add_service(std::move(fonts));
+    eng::GlTestScene::SetUp();
+  }
+  eng::FontService* font_service = nullptr;
+};
+
+TEST_F(WorldKitRenderTest, WallOfHoldsShowsOutlinesAndTheSignsLabel) {
   EXPECT_TRUE(font_service->has_glyph(U'Л'));
-  eng::Renderer::Settings s;
-  s.width = W;
-  s.height = H;
-  s.shadow_map_size = 1024;
-  auto* renderer = tree.add_service(eng::Renderer::create_gl(s, &error));
-  ASSERT_NE(renderer, nullptr) << error;
   renderer->environment().clear_color = Color(0.62f, 0.78f, 0.92f);
   renderer->environment().ambient_from_sky = false;
   renderer->environment().ambient_color = Color(0.7f, 0.72f, 0.8f);
   renderer->environment().ambient_energy = 0.5f;
 
-  auto* world = tree.root()->make_child<eng::Node3D>("World");
   auto* sun = world->make_child<eng::DirectionalLight3D>();
   sun->look_at(Vector3(0.35f, -0.8f, -0.6f));
   sun->shadow_enabled = true;
   sun->shadow_max_distance = 30.0f;
-  auto* cam = world->make_child<eng::Camera3D>();
-  cam->set_position(Vector3(0.0f, 2.0f, 6.5f));
-  cam->look_at(Vector3(0.0f, 1.6f, 0.0f));
-  cam->fov = 50.0f;
-  cam->make_current();
+  eng::Camera3D* cam = add_camera(Vector3(0.0f, 2.0f, 6.5f), Vector3(0.0f, 1.6f, 0.0f), 50.0f);
 
   WorldKit::solid_box(world, Vector3(16, 0.5f, 16), WorldKit::xf(Vector3(0, -0.25f, 0)), Color(0.45f, 0.6f, 0.35f));
   WorldKit::solid_box(world, Vector3(7, 4.2f, 0.6f), WorldKit::xf(Vector3(0, 2.1f, -0.3f)), Color(0.58f, 0.54f, 0.5f));
@@ -94,11 +95,7 @@ TEST(WorldKitRenderTest, WallOfHoldsShowsOutlinesAndTheSignsLabel) {
   WorldKit::ramp(world, Vector3(-2.6f, 0.0f, 2.4f), Vector3(-2.6f, 1.1f, 0.05f), 1.2f, 0.2f, Color(0.65f, 0.5f, 0.35f));
   eng::Node3D* sign = WorldKit::sign_post(world, Vector3(1.3f, 0.0f, 2.2f), -15.0f, "Лагерь — вверх!");
 
-  tree.frame(1.0 / 60.0);
-  eng::Image img;
-  ASSERT_TRUE(renderer->read_back(img, &error)) << error;
-  EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-  img.save_png("/tmp/world_kit_wall.png");
+  const eng::Image img = draw("world_kit_wall.png");
 
   const eng::Vector2 view(W, H);
   // Every hold is ringed by its outline; a sloper's dome meets the wall at its widest, where
@@ -125,9 +122,7 @@ TEST(WorldKitRenderTest, WallOfHoldsShowsOutlinesAndTheSignsLabel) {
   EXPECT_GE(ink, 40);
   for (const auto& child : sign->children())
     if (auto* label = dynamic_cast<ControlLabel*>(child.get())) label->text.clear();
-  tree.frame(1.0 / 60.0);
-  eng::Image blank;
-  ASSERT_TRUE(renderer->read_back(blank, &error)) << error;
+  const eng::Image blank = draw();
   EXPECT_LT(count_in(blank, int(board.x), int(board.y), 70, 18, is_ink), ink / 10);
 }
 
