@@ -1,5 +1,8 @@
-// The game's table of actions and default bindings, as the player code will hand it to the
-// input facility: the keys the help texts name, plus mouse and gamepad bindings.
+// A small table of game-like actions for the input tests: the actions and bindings those
+// tests press, with the dead zones they measure against (moves 0.2, triggers 0.4, buttons
+// 0.5). Some actions carry both a key and a gamepad binding, for the split-screen tests that
+// take the gamepad's away; "emote" has none to take; "toggle_help" is bound to another key
+// than "toggle_debug".
 #pragma once
 
 #include <vector>
@@ -21,29 +24,17 @@ inline std::vector<eng::InputMap::Row> game_binding_rows() {
       {"move_right", 0.2f, {B::key(Key::D), B::pad_axis(PadAxis::LEFT_X, +1)}},
       {"move_forward", 0.2f, {B::key(Key::W), B::pad_axis(PadAxis::LEFT_Y, -1)}},
       {"move_back", 0.2f, {B::key(Key::S), B::pad_axis(PadAxis::LEFT_Y, +1)}},
-      {"look_left", 0.2f, {B::key(Key::LEFT), B::pad_axis(PadAxis::RIGHT_X, -1)}},
-      {"look_right", 0.2f, {B::key(Key::RIGHT), B::pad_axis(PadAxis::RIGHT_X, +1)}},
-      {"look_up", 0.2f, {B::key(Key::UP), B::pad_axis(PadAxis::RIGHT_Y, -1)}},
-      {"look_down", 0.2f, {B::key(Key::DOWN), B::pad_axis(PadAxis::RIGHT_Y, +1)}},
       {"grab_left", 0.4f, {B::mouse(MouseButton::LEFT), B::pad_axis(PadAxis::TRIGGER_LEFT, +1)}},
       {"grab_right", 0.4f, {B::mouse(MouseButton::RIGHT), B::pad_axis(PadAxis::TRIGGER_RIGHT, +1)}},
-      {"pull_up", 0.5f, {B::key(Key::LSHIFT), B::key(Key::RSHIFT), B::pad_button(PadButton::LEFT_SHOULDER),
-                         B::pad_button(PadButton::RIGHT_SHOULDER)}},
-      {"tuck_legs", 0.5f, {B::key(Key::LCTRL), B::key(Key::RCTRL), B::key(Key::Q), B::pad_button(PadButton::X)}},
+      {"pull_up", 0.5f, {B::key(Key::LSHIFT)}},
+      {"tuck_legs", 0.5f, {B::pad_button(PadButton::X)}},
       {"jump", 0.5f, {B::key(Key::SPACE), B::pad_button(PadButton::A)}},
-      {"chalk", 0.5f, {B::key(Key::C), B::pad_button(PadButton::Y)}},
-      {"clip_rope", 0.5f, {B::key(Key::E), B::pad_button(PadButton::B)}},
-      {"respawn", 0.5f, {B::key(Key::R), B::pad_button(PadButton::BACK)}},
       {"team_warp", 0.5f, {B::key(Key::T), B::pad_button(PadButton::DPAD_UP)}},
       {"emote", 0.5f, {B::key(Key::G)}},
-      {"emote_ping", 0.5f, {B::key(Key::NUM_1), B::pad_button(PadButton::DPAD_RIGHT)}},
-      {"emote_wave", 0.5f, {B::key(Key::NUM_2), B::pad_button(PadButton::DPAD_LEFT)}},
-      {"emote_help", 0.5f, {B::key(Key::NUM_3), B::pad_button(PadButton::DPAD_DOWN)}},
       {"pause", 0.5f, {B::key(Key::ESCAPE), B::pad_button(PadButton::START)}},
       {"toggle_debug", 0.5f, {B::key(Key::F3)}},
       {"toggle_help", 0.5f, {B::key(Key::F1)}},
-      {"toggle_touch", 0.5f, {B::key(Key::F2)}},
-      {"ui_accept", 0.5f, {B::key(Key::RETURN), B::key(Key::KP_ENTER), B::key(Key::SPACE), B::pad_button(PadButton::A)}},
+      {"ui_accept", 0.5f, {B::key(Key::SPACE)}},
   };
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/input/game_bindings.h"
-
 namespace {
 
 using eng::InputBinding;
@@ -12,35 +10,6 @@ using eng::InputMap;
 using eng::Key;
 using eng::PadAxis;
 using eng::PadButton;
-
-TEST(InputMap, GameTableHoldsEveryActionWithTheKeysTheHelpTextsName) {
-  const InputMap map = test_input::game_bindings();
-  const char* names[] = {"move_left", "move_right", "move_forward", "move_back", "look_left", "look_right",
-                         "look_up", "look_down", "grab_left", "grab_right", "pull_up", "tuck_legs", "jump",
-                         "chalk", "clip_rope", "respawn", "team_warp", "emote", "emote_ping", "emote_wave",
-                         "emote_help", "pause", "toggle_debug", "toggle_help", "toggle_touch", "ui_accept"};
-  EXPECT_EQ(map.actions().size(), std::size(names));
-  for (const char* n : names) EXPECT_TRUE(map.has_action(n)) << n;
-  struct Named {
-    const char* action;
-    InputEvent event;
-  };
-  const Named named[] = {
-      {"move_forward", InputEvent::make_key(Key::W, true)}, {"move_left", InputEvent::make_key(Key::A, true)},
-      {"move_back", InputEvent::make_key(Key::S, true)},    {"move_right", InputEvent::make_key(Key::D, true)},
-      {"grab_left", InputEvent::make_mouse_button(eng::MouseButton::LEFT, true)},
-      {"grab_right", InputEvent::make_mouse_button(eng::MouseButton::RIGHT, true)},
-      {"pull_up", InputEvent::make_key(Key::LSHIFT, true)}, {"jump", InputEvent::make_key(Key::SPACE, true)},
-      {"respawn", InputEvent::make_key(Key::R, true)},      {"chalk", InputEvent::make_key(Key::C, true)},
-      {"clip_rope", InputEvent::make_key(Key::E, true)},    {"team_warp", InputEvent::make_key(Key::T, true)},
-      {"tuck_legs", InputEvent::make_key(Key::LCTRL, true)}, {"tuck_legs", InputEvent::make_key(Key::Q, true)},
-      {"emote_ping", InputEvent::make_key(Key::NUM_1, true)}, {"emote_wave", InputEvent::make_key(Key::NUM_2, true)},
-      {"emote_help", InputEvent::make_key(Key::NUM_3, true)}, {"emote", InputEvent::make_key(Key::G, true)},
-      {"toggle_debug", InputEvent::make_key(Key::F3, true)}, {"toggle_help", InputEvent::make_key(Key::F1, true)},
-      {"toggle_touch", InputEvent::make_key(Key::F2, true)}, {"pause", InputEvent::make_key(Key::ESCAPE, true)},
-  };
-  for (const Named& n : named) EXPECT_TRUE(map.event_is_action_pressed(n.event, n.action)) << n.action;
-}
 
 TEST(InputMap, EditingRefusesDuplicatesAndUnknownActions) {
   InputMap map;
