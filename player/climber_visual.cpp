@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "core/gear_catalog.h"
 #include "core/save_game.h"
 #include "core/sfx.h"
 #include "core/toon.h"
@@ -65,11 +64,6 @@ eng::Node3D* add_node(eng::Node* parent, std::string name, const Vector3& at = V
   auto* n = parent->make_child<eng::Node3D>(std::move(name));
   n->set_position(at);
   return n;
-}
-
-std::string text_of(const eng::Dictionary& d, std::string_view key) {
-  const eng::Variant* v = d.get(key);
-  return v && v->is_string() ? v->string_ref() : std::string();
 }
 
 float side_sign(int side) { return side == 0 ? -1.0f : 1.0f; }
@@ -1053,24 +1047,22 @@ void ClimberVisual::play_gesture(const std::string& kind, const Vector3& point) 
 }
 
 void ClimberVisual::apply_outfit(const eng::Dictionary& equipment) {
-  eng::Dictionary full = GearCatalog::default_equipped();
-  for (const auto& [key, value] : equipment)
-    if (value.is_string()) full.set(key, value);
+  eng::Dictionary full = K::full_outfit(equipment);
   if (!_built) return;
 
   auto changed = [&](std::string_view slot) {
-    return !outfit.has(slot) || text_of(outfit, slot) != text_of(full, slot);
+    return !outfit.has(slot) || K::item_in(outfit, slot) != K::item_in(full, slot);
   };
   if (changed("hat")) {
-    if (eng::Node3D* slot = _hat_slot.get()) K::build_hat(slot, text_of(full, "hat"));
+    if (eng::Node3D* slot = _hat_slot.get()) K::build_hat(slot, K::item_in(full, "hat"));
   }
   if (changed("pack")) {
-    const std::string pack = text_of(full, "pack");
+    const std::string pack = K::item_in(full, "pack");
     if (eng::Node3D* slot = _pack_slot.get()) K::build_pack(slot, pack);
     _pendants[_coil_pendant].local_point = K::pack_coil_point(pack);
   }
   if (changed("gloves")) {
-    const std::string gloves = text_of(full, "gloves");
+    const std::string gloves = K::item_in(full, "gloves");
     for (const auto& cuff : _cuffs)
       if (eng::Node3D* slot = cuff.get()) K::build_cuff(slot, gloves);
     _a.palm_color = K::palm_color(gloves);
@@ -1080,10 +1072,10 @@ void ClimberVisual::apply_outfit(const eng::Dictionary& equipment) {
     }
   }
   if (changed("chalk")) {
-    if (eng::Node3D* slot = _chalk_slot.get()) K::build_chalk(slot, text_of(full, "chalk"));
+    if (eng::Node3D* slot = _chalk_slot.get()) K::build_chalk(slot, K::item_in(full, "chalk"));
   }
   if (changed("rope")) {
-    const std::string rope = text_of(full, "rope");
+    const std::string rope = K::item_in(full, "rope");
     if (eng::Node3D* slot = _coil.get()) K::build_coil(slot, rope);
     const bool shiny = rope == "rope_gold" || rope == "rope_rainbow" || rope == "rope_neon";
     const auto material = Toon::material(K::carabiner_color(rope), OUTLINE, RIM, shiny ? 0.6f : 0.0f);
@@ -1092,7 +1084,7 @@ void ClimberVisual::apply_outfit(const eng::Dictionary& equipment) {
   }
   if (changed("jacket")) {
     const Climber* c = climber.get();
-    const auto material = Toon::material(K::jacket_color(text_of(full, "jacket"), c ? c->team_slot : -1), OUTLINE, RIM);
+    const auto material = Toon::material(K::jacket_color(K::item_in(full, "jacket"), c ? c->team_slot : -1), OUTLINE, RIM);
     for (const auto& j : _jacket)
       if (eng::MeshInstance3D* part = j.get()) part->set_material(material);
   }
@@ -1100,7 +1092,7 @@ void ClimberVisual::apply_outfit(const eng::Dictionary& equipment) {
 }
 
 void ClimberVisual::on_team_slot(int slot) {
-  if (text_of(outfit, "jacket") != "jacket_team") return;
+  if (K::item_in(outfit, "jacket") != "jacket_team") return;
   const auto material = Toon::material(K::jacket_color("jacket_team", slot), OUTLINE, RIM);
   for (const auto& j : _jacket)
     if (eng::MeshInstance3D* part = j.get()) part->set_material(material);

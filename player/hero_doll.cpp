@@ -34,11 +34,6 @@ eng::Node3D* add_node(eng::Node* parent, std::string name, const eng::Transform3
   return n;
 }
 
-std::string text_of(const eng::Dictionary& d, std::string_view key) {
-  const eng::Variant* v = d.get(key);
-  return v && v->is_string() ? v->string_ref() : std::string();
-}
-
 }  // namespace
 
 HeroDoll::HeroDoll(std::string name) : eng::Node3D(std::move(name)) {}
@@ -147,24 +142,22 @@ void HeroDoll::_build_body() {
 
 void HeroDoll::apply_outfit(const eng::Dictionary& outfit) {
   _build_body();
-  eng::Dictionary full = GearCatalog::default_equipped();
-  for (const auto& [key, value] : outfit)
-    if (value.is_string()) full.set(key, value);
+  eng::Dictionary full = K::full_outfit(outfit);
 
   auto changed = [&](std::string_view slot) {
-    return !_outfit.has(slot) || text_of(_outfit, slot) != text_of(full, slot);
+    return !_outfit.has(slot) || K::item_in(_outfit, slot) != K::item_in(full, slot);
   };
 
   if (changed("hat")) {
-    if (auto* slot = _hat_slot.get()) K::build_hat(slot, text_of(full, "hat"));
+    if (auto* slot = _hat_slot.get()) K::build_hat(slot, K::item_in(full, "hat"));
   }
   if (changed("pack")) {
-    const std::string pack = text_of(full, "pack");
+    const std::string pack = K::item_in(full, "pack");
     if (auto* slot = _pack_slot.get()) K::build_pack(slot, pack);
     if (auto* holder = _coil_holder.get()) holder->set_position(K::pack_coil_point(pack));
   }
   if (changed("gloves")) {
-    const std::string gloves = text_of(full, "gloves");
+    const std::string gloves = K::item_in(full, "gloves");
     for (const auto& cuff : _cuffs)
       if (auto* slot = cuff.get()) K::build_cuff(slot, gloves);
     const auto material = Toon::material(K::palm_color(gloves), kHandOutline, kRim);
@@ -172,10 +165,10 @@ void HeroDoll::apply_outfit(const eng::Dictionary& outfit) {
       if (auto* part = p.get()) part->set_material(material);
   }
   if (changed("chalk")) {
-    if (auto* slot = _chalk_slot.get()) K::build_chalk(slot, text_of(full, "chalk"));
+    if (auto* slot = _chalk_slot.get()) K::build_chalk(slot, K::item_in(full, "chalk"));
   }
   if (changed("rope")) {
-    const std::string rope = text_of(full, "rope");
+    const std::string rope = K::item_in(full, "rope");
     if (auto* slot = _coil_slot.get()) K::build_coil(slot, rope);
     const float gloss = rope == "rope_gold" ? 0.6f : 0.0f;
     const auto material = Toon::material(K::carabiner_color(rope), OUTLINE, kRim, gloss);
@@ -184,7 +177,7 @@ void HeroDoll::apply_outfit(const eng::Dictionary& outfit) {
   }
   if (changed("jacket")) {
     // No team slot: the team jacket shows its catalogue colour in the menus.
-    const auto material = Toon::material(K::jacket_color(text_of(full, "jacket")), OUTLINE, kRim);
+    const auto material = Toon::material(K::jacket_color(K::item_in(full, "jacket")), OUTLINE, kRim);
     for (const auto& j : _jacket)
       if (auto* part = j.get()) part->set_material(material);
   }

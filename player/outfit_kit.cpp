@@ -502,6 +502,18 @@ void OutfitKit::clear(eng::Node* slot) {
 
 // --- colours -----------------------------------------------------------------------------------
 
+eng::Dictionary OutfitKit::full_outfit(const eng::Dictionary& outfit) {
+  eng::Dictionary full = GearCatalog::default_equipped();
+  for (const auto& [key, value] : outfit)
+    if (value.is_string()) full.set(key, value);
+  return full;
+}
+
+std::string OutfitKit::item_in(const eng::Dictionary& outfit, std::string_view slot) {
+  const eng::Variant* v = outfit.get(slot);
+  return v && v->is_string() ? v->string_ref() : std::string();
+}
+
 eng::Color OutfitKit::darkened(const eng::Color& c, float d) {
   const float k = 1.0f - d;
   return {c.r * k, c.g * k, c.b * k, c.a};

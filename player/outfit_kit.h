@@ -24,6 +24,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/transform3d.h"
+#include "engine/core/variant.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"
@@ -93,6 +94,12 @@ class OutfitKit {
   // Detaches every child of the slot at once; they are freed at the end of the frame (at
   // once when the slot is outside a tree).
   static void clear(eng::Node* slot);
+
+  // --- outfits ----------------------------------------------------------------------------
+  // The default outfit with every item the given one names (string values only) put in its slot.
+  static eng::Dictionary full_outfit(const eng::Dictionary& outfit);
+  // The item id an outfit puts in a slot, or "" when it names none.
+  static std::string item_in(const eng::Dictionary& outfit, std::string_view slot);
 
   // --- colours ----------------------------------------------------------------------------
   // Red, green and blue scaled by (1 - d); alpha kept.

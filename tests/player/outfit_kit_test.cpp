@@ -50,6 +50,27 @@ class OutfitKitTest : public ::testing::Test {
   eng::Node3D slot{"Slot"};
 };
 
+// --- outfits ------------------------------------------------------------------------------
+
+// A worn outfit is the defaults with the named items over them; values that are no item id
+// (not strings) leave the default in place, and unknown slots are kept as named.
+TEST_F(OutfitKitTest, AFullOutfitPutsTheNamedItemsOverTheDefaults) {
+  const eng::Dictionary defaults = GearCatalog::default_equipped();
+  const eng::Dictionary outfit{{"hat", "hat_viking"}, {"rope", 3}, {"jacket", true}, {"tail", "tail_fox"}};
+  const eng::Dictionary full = OutfitKit::full_outfit(outfit);
+  for (const char* slot : {"hat", "jacket", "pack", "gloves", "chalk", "rope"}) {
+    SCOPED_TRACE(slot);
+    ASSERT_TRUE(full.has(slot));
+    const std::string want = std::string(slot) == "hat" ? "hat_viking" : OutfitKit::item_in(defaults, slot);
+    EXPECT_EQ(OutfitKit::item_in(full, slot), want);
+    EXPECT_FALSE(want.empty());
+  }
+  EXPECT_EQ(OutfitKit::item_in(full, "tail"), "tail_fox");
+  EXPECT_EQ(OutfitKit::item_in(outfit, "rope"), "") << "a number names no item";
+  EXPECT_EQ(OutfitKit::item_in(outfit, "pack"), "") << "an empty slot names none";
+  EXPECT_EQ(OutfitKit::full_outfit(eng::Dictionary()).size(), defaults.size());
+}
+
 // --- mesh cache ----------------------------------------------------------------------------
 
 TEST_F(OutfitKitTest, ParametersEqualToThreeDecimalsShareOneMesh) {
