@@ -13,6 +13,7 @@
 #include "engine/core/hsv.h"
 #include "engine/input/system_notifications.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/expect_vec_near.h"
 
 namespace tez {
 namespace {
@@ -28,14 +29,6 @@ bool near(const Color& a, const Color& b, float eps = 1e-4f) {
 }
 
 bool is_hidden(const Transform3D& t) { return t.is_equal_approx(Juice::hidden_transform()); }
-
-#define EXPECT_VEC_NEAR(a, b, eps)      \
-  do {                                  \
-    const Vector3 _a = (a), _b = (b);   \
-    EXPECT_NEAR(_a.x, _b.x, eps) << #a; \
-    EXPECT_NEAR(_a.y, _b.y, eps) << #a; \
-    EXPECT_NEAR(_a.z, _b.z, eps) << #a; \
-  } while (0)
 
 class JuiceTest : public ::testing::Test {
  protected:

@@ -12,16 +12,9 @@
 #include "engine/core/format.h"
 #include "engine/core/math_funcs.h"
 #include "player/climber.h"
+#include "tests/support/expect_vec_near.h"
 #include "tests/support/hold_wall.h"
 #include "tests/support/physics_scene.h"
-
-#define EXPECT_VEC_NEAR(a, b, eps)                \
-  do {                                            \
-    const ::eng::Vector3 _a = (a), _b = (b);      \
-    EXPECT_NEAR(_a.x, _b.x, eps) << "x";          \
-    EXPECT_NEAR(_a.y, _b.y, eps) << "y";          \
-    EXPECT_NEAR(_a.z, _b.z, eps) << "z";          \
-  } while (0)
 
 namespace tez::test {
 

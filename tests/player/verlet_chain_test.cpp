@@ -5,19 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "tests/support/expect_vec_near.h"
 
 namespace tez {
 namespace {
 
 using eng::Vector3;
-
-#define EXPECT_VEC_NEAR(a, b, eps)           \
-  do {                                       \
-    const Vector3 _a = (a), _b = (b);        \
-    EXPECT_NEAR(_a.x, _b.x, eps) << "x";     \
-    EXPECT_NEAR(_a.y, _b.y, eps) << "y";     \
-    EXPECT_NEAR(_a.z, _b.z, eps) << "z";     \
-  } while (0)
 
 const Vector3 kDown(0.0f, -1.0f, 0.0f);
 

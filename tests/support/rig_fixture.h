@@ -18,16 +18,9 @@
 #include "player/orbit_camera.h"
 #include "player/player_scene.h"
 #include "tests/core/temp_data_dir.h"
+#include "tests/support/expect_vec_near.h"
 #include "tests/support/hold_wall.h"
 #include "tests/support/physics_scene.h"
-
-#define EXPECT_VEC_NEAR(a, b, eps)           \
-  do {                                       \
-    const ::eng::Vector3 _a = (a), _b = (b); \
-    EXPECT_NEAR(_a.x, _b.x, eps) << "x";     \
-    EXPECT_NEAR(_a.y, _b.y, eps) << "y";     \
-    EXPECT_NEAR(_a.z, _b.z, eps) << "z";     \
-  } while (0)
 
 namespace tez::test {
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/math_funcs.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/expect_vec_near.h"
 
 namespace tez {
 namespace {
@@ -15,14 +16,6 @@ namespace {
 using eng::Basis;
 using eng::Transform3D;
 using eng::Vector3;
-
-#define EXPECT_VEC_NEAR(a, b, eps)          \
-  do {                                      \
-    const Vector3 _a = (a), _b = (b);       \
-    EXPECT_NEAR(_a.x, _b.x, eps) << #a;     \
-    EXPECT_NEAR(_a.y, _b.y, eps) << #a;     \
-    EXPECT_NEAR(_a.z, _b.z, eps) << #a;     \
-  } while (0)
 
 class BelayRingTest : public ::testing::Test {
  protected:
