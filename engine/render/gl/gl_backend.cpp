@@ -55,14 +55,14 @@ GlBackend::~GlBackend() {
   if (_empty_vao) glDeleteVertexArrays(1, &_empty_vao);
 }
 
-GlBackend::ProgramEntry* GlBackend::_program_for(const Shader& shader, RenderStats& stats) {
-  ProgramEntry& e = _programs[(shader.id() << 3) | _variant];
+GlBackend::ProgramEntry* GlBackend::_program_for(const Shader& shader, unsigned variant, RenderStats& stats) {
+  ProgramEntry& e = _programs[(shader.id() << GlShaderSources::VARIANT_BITS) | variant];
   if (e.failed) return nullptr;
   if (!e.program) {
     e.program = std::make_unique<GlProgram>();
     std::string log;
-    if (!e.program->build(GlShaderSources::material_vertex(shader.vertex_code(), _variant),
-                          GlShaderSources::material_fragment(shader.fragment_code(), _variant), &log)) {
+    if (!e.program->build(GlShaderSources::material_vertex(shader.vertex_code(), variant),
+                          GlShaderSources::material_fragment(shader.fragment_code(), variant), &log)) {
       e.failed = true;
       e.program.reset();
       _error = shader.name() + ": " + log;
@@ -117,18 +117,18 @@ void GlBackend::_set_frame_uniforms(const GlProgram& p, const RenderFrame& frame
   p.set("u_ambient_sky", amb_sky * env.ambient_energy);
   p.set("u_ambient_ground", amb_ground * env.ambient_energy);
 
-  const int dir_count = int(std::min<std::size_t>(frame.directional_lights.size(), RenderFrame::MAX_DIRECTIONAL_LIGHTS));
+  // The shadowed light goes first: the shaders look its shadow up as light 0.
+  const int dir_count = _dir_count(frame);
   glm::vec3 dirs[RenderFrame::MAX_DIRECTIONAL_LIGHTS], colors[RenderFrame::MAX_DIRECTIONAL_LIGHTS];
   for (int i = 0; i < dir_count; ++i) {
-    dirs[i] = glm::normalize(frame.directional_lights[std::size_t(i)].direction);
-    colors[i] = linear(frame.directional_lights[std::size_t(i)].color) * frame.directional_lights[std::size_t(i)].energy;
+    const int from = _shadow_light <= 0 ? i : i == 0 ? _shadow_light : i <= _shadow_light ? i - 1 : i;
+    const auto& l = frame.directional_lights[std::size_t(from)];
+    dirs[i] = glm::normalize(l.direction);
+    colors[i] = linear(l.color) * l.energy;
   }
-  p.set("u_dir_count", dir_count);
   p.set_array("u_dir_direction", dirs, dir_count);
   p.set_array("u_dir_color", colors, dir_count);
 
-  p.set("u_shadow_light", _shadow_light);
-  p.set("u_shadow_cascades", _shadow_splits);
   p.set("u_shadow_map", SHADOW_UNIT);
   if (_shadow_splits > 0) {
     glm::mat4 m[GlShadowMaps::MAX_SPLITS];
@@ -230,6 +230,10 @@ void GlBackend::_draw_item(const RenderFrame::Item& item, RenderStats& stats) {
   }
   if (gpu->prepare(*item.multimesh, item.model, *mesh)) ++stats.uploads;
   gpu->draw(*mesh);
+}
+
+int GlBackend::_dir_count(const RenderFrame& frame) {
+  return int(std::min<std::size_t>(frame.directional_lights.size(), RenderFrame::MAX_DIRECTIONAL_LIGHTS));
 }
 
 std::int64_t GlBackend::_element_count(const RenderFrame::Item& item) {
@@ -361,7 +365,7 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
     const RenderFrame::Pass& pass = frame.passes[at];
     const RenderFrame::Item& item = frame.items[pass.item];
     const Material& m = *pass.material;
-    ProgramEntry* entry = _program_for(*m.shader(), stats);
+    ProgramEntry* entry = _program_for(*m.shader(), _variant | (GlShaderSources::omni_bucket(item.omni_count) << GlShaderSources::OMNI_SHIFT), stats);
     if (!entry) continue;
     GlProgram* p = entry->program.get();
     if (p != current) {
@@ -384,19 +388,26 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
     const Color& ic = item.instance_color;
     glVertexAttrib4f(5, ic.r, ic.g, ic.b, ic.a);
     glVertexAttrib4f(11, srgb_to_linear(ic.r), srgb_to_linear(ic.g), srgb_to_linear(ic.b), ic.a);
+    // The program's bucket may hold more lights than the item's: those are black.
+    const int lights = int(GlShaderSources::omni_bucket_lights(GlShaderSources::omni_bucket(item.omni_count)));
     glm::vec3 pos[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM], col[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM];
     float range[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM];
-    for (int i = 0; i < item.omni_count; ++i) {
-      const auto& l = frame.omni_lights[item.omni[std::size_t(i)]];
-      pos[i] = l.position;
-      col[i] = linear(l.color) * l.energy;
-      range[i] = l.range;
+    for (int i = 0; i < lights; ++i) {
+      if (i < item.omni_count) {
+        const auto& l = frame.omni_lights[item.omni[std::size_t(i)]];
+        pos[i] = l.position;
+        col[i] = linear(l.color) * l.energy;
+        range[i] = l.range;
+      } else {
+        pos[i] = glm::vec3(0.0f);
+        col[i] = glm::vec3(0.0f);
+        range[i] = 1.0f;
+      }
     }
-    p->set("u_omni_count", int(item.omni_count));
-    if (item.omni_count > 0) {
-      p->set_array("u_omni_position", pos, item.omni_count);
-      p->set_array("u_omni_color", col, item.omni_count);
-      p->set_array("u_omni_range", range, item.omni_count);
+    if (lights > 0) {
+      p->set_array("u_omni_position", pos, lights);
+      p->set_array("u_omni_color", col, lights);
+      p->set_array("u_omni_range", range, lights);
     }
     if (item.parts && pass.range_count > 0 && !item.multimesh) {
       // A static batch: only its parts in view, in one call.
@@ -429,7 +440,8 @@ void GlBackend::draw(const RenderFrame& frame, RenderStats& stats) {
   glBindTexture(GL_TEXTURE_2D_ARRAY, _shadows.texture());
   {
     const Environment& env = frame.environment;
-    _variant = 0;
+    _variant = (unsigned(_shadow_splits) << GlShaderSources::SPLITS_SHIFT) |
+               (unsigned(_dir_count(frame)) << GlShaderSources::DIR_SHIFT);
     if (_shadow_splits == 0) _variant |= GlShaderSources::NO_SHADOWS;
     if (!env.fog_enabled) _variant |= GlShaderSources::NO_FOG;
     if (env.background != Environment::Background::SKY || env.fog_aerial_perspective <= 0.0f)

@@ -53,13 +53,15 @@ class GlBackend : public RenderBackend {
     std::uint64_t frame_stamp = 0;
   };
 
-  ProgramEntry* _program_for(const Shader& shader, RenderStats& stats);
+  ProgramEntry* _program_for(const Shader& shader, unsigned variant, RenderStats& stats);
   void _set_frame_uniforms(const GlProgram& p, const RenderFrame& frame);
   void _set_material_uniforms(const GlProgram& p, const Material& m, RenderStats& stats);
   void _bind_mesh(const Mesh& mesh, RenderStats& stats);
   // Draws an item's geometry with the currently bound program (instanced for multimeshes).
   void _draw_item(const RenderFrame::Item& item, RenderStats& stats);
   static std::int64_t _element_count(const RenderFrame::Item& item);
+  // The directional lights the shaders see.
+  static int _dir_count(const RenderFrame& frame);
   void _draw_shadows(const RenderFrame& frame, RenderStats& stats);
   void _draw_sky(const RenderFrame& frame);
   void _draw_passes(const RenderFrame& frame, RenderStats& stats, std::size_t begin, std::size_t end);

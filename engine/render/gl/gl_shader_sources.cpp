@@ -1,5 +1,7 @@
 #include "engine/render/gl/gl_shader_sources.h"
 
+#include <algorithm>
+
 namespace eng {
 
 namespace {
@@ -102,18 +104,17 @@ layout(location = 0) out vec4 frag_color;
 uniform vec3 u_camera_forward;
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
-uniform int u_dir_count;
+// Light counts are the variant's (TEZ_DIR_COUNT, TEZ_OMNI_COUNT): loops over them unroll
+// and read their uniforms directly. The shadowed light, if any, is directional light 0, its
+// TEZ_SHADOW_SPLITS splits in the layers of u_shadow_map.
 uniform vec3 u_dir_direction[4];
 uniform vec3 u_dir_color[4];
-uniform int u_shadow_light;
-uniform int u_shadow_cascades;
 uniform sampler2DArrayShadow u_shadow_map;
 uniform mat4 u_shadow_matrix[3];
 uniform float u_shadow_split[3];
 uniform float u_shadow_texel[3];
 uniform float u_shadow_extent[3];
 uniform float u_shadow_blend;
-uniform int u_omni_count;
 uniform vec3 u_omni_position[8];
 uniform vec3 u_omni_color[8];
 uniform float u_omni_range[8];
@@ -123,24 +124,24 @@ uniform float u_fog_density;
 uniform float u_fog_aerial;
 
 vec3 tez_ambient(vec3 n) { return mix(u_ambient_ground, u_ambient_sky, clamp(n.y * 0.5 + 0.5, 0.0, 1.0)); }
-int tez_directional_count() { return u_dir_count; }
+int tez_directional_count() { return TEZ_DIR_COUNT; }
 vec3 tez_directional_dir(int i) { return u_dir_direction[i]; }
 vec3 tez_directional_color(int i) { return u_dir_color[i]; }
 
+#ifndef TEZ_NO_SHADOWS
+// Split c's value of a per-split uniform, picked without indexing by a per-pixel value (the
+// software rasteriser gathers such reads lane by lane).
+#define TEZ_PICK(a, c) ((c) == 0 ? a[0] : (TEZ_SHADOW_SPLITS > 2 && (c) == 2) ? a[min(2, TEZ_SHADOW_SPLITS - 1)] : a[min(1, TEZ_SHADOW_SPLITS - 1)])
 float tez_shadow_split(int c, vec3 n) {
-  vec3 p = v_world_position + n * u_shadow_texel[c] * 1.5;
-  vec4 q = u_shadow_matrix[c] * vec4(p, 1.0);
+  vec3 p = v_world_position + n * (TEZ_PICK(u_shadow_texel, c) * 1.5);
+  vec4 q = TEZ_PICK(u_shadow_matrix, c) * vec4(p, 1.0);
   vec3 s = q.xyz * 0.5 + 0.5;
-  float extent = u_shadow_extent[c];  // the split's square, from the layer's corner
+  float extent = TEZ_PICK(u_shadow_extent, c);  // the split's square, from the layer's corner
   if (s.x < 0.0 || s.y < 0.0 || s.x > extent || s.y > extent || s.z > 1.0) return 1.0;
-  vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0).xy);
-  float lit = 0.0;
-  lit += texture(u_shadow_map, vec4(s.xy + vec2(-0.6, -0.6) * texel, float(c), s.z));
-  lit += texture(u_shadow_map, vec4(s.xy + vec2(0.6, -0.6) * texel, float(c), s.z));
-  lit += texture(u_shadow_map, vec4(s.xy + vec2(-0.6, 0.6) * texel, float(c), s.z));
-  lit += texture(u_shadow_map, vec4(s.xy + vec2(0.6, 0.6) * texel, float(c), s.z));
-  return lit * 0.25;
+  // One comparing tap, filtered: the four texels around it blended (2x2 percentage closer).
+  return texture(u_shadow_map, vec4(s.xy, float(c), s.z));
 }
+#endif
 
 // The software rasteriser runs both sides of every branch (masked) whatever the uniforms
 // say, so the variants leave out at compile time what a frame does not use, and the split
@@ -149,31 +150,32 @@ float tez_shadow(int light, vec3 normal) {
 #ifdef TEZ_NO_SHADOWS
   return 1.0;
 #else
-  if (light != u_shadow_light || u_shadow_cascades == 0) return 1.0;
+  if (light != 0) return 1.0;
   vec3 n = normalize(normal);
   // Shadow acne guard: push along the side of the surface that faces the light.
-  if (dot(n, u_dir_direction[light]) > 0.0) n = -n;
+  if (dot(n, u_dir_direction[0]) > 0.0) n = -n;
   float depth = dot(v_world_position - u_camera_position, u_camera_forward);
-  int last = u_shadow_cascades - 1;
+  const int last = TEZ_SHADOW_SPLITS - 1;
   if (depth >= u_shadow_split[last]) return 1.0;
   int c = 0;
   for (int k = 0; k < last; ++k) c += depth >= u_shadow_split[k] ? 1 : 0;
-  float start = c > 0 ? u_shadow_split[max(c - 1, 0)] : 0.0;
-  float end = u_shadow_split[c];
+  float start = c > 0 ? TEZ_PICK(u_shadow_split, c - 1) : 0.0;
+  float end = TEZ_PICK(u_shadow_split, c);
   // In the band faded into the next split, a share of the pixels (growing across the band,
-  // in an ordered pattern) reads that split instead.
+  // in a 4x4 ordered pattern) reads that split instead.
   float fade_from = end - (end - start) * u_shadow_blend;
   if (c < last && depth > fade_from) {
     float t = (depth - fade_from) / max(end - fade_from, 1e-4);
     ivec2 q = ivec2(gl_FragCoord.xy) & 3;
-    const float BAYER[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-    if (t > (BAYER[q.y * 4 + q.x] + 0.5) / 16.0) c += 1;
+    int x = q.x ^ q.y;
+    int bayer = ((x & 1) << 3) | ((q.y & 1) << 2) | (x & 2) | (q.y >> 1);
+    if (t > (float(bayer) + 0.5) / 16.0) c += 1;
   }
   return tez_shadow_split(c, n);
 #endif
 }
 
-int tez_omni_count() { return u_omni_count; }
+int tez_omni_count() { return TEZ_OMNI_COUNT; }
 // The colour a point light brings here, and the unit direction toward it.
 vec3 tez_omni_light(int i, vec3 n, out vec3 dir) {
   vec3 d = u_omni_position[i] - v_world_position;
@@ -192,11 +194,11 @@ vec3 tez_facing_normal(vec3 normal) {
 vec3 tez_light(vec3 albedo, vec3 normal) {
   vec3 n = tez_facing_normal(normal);
   vec3 total = tez_ambient(n);
-  for (int i = 0; i < u_dir_count; ++i) {
+  for (int i = 0; i < TEZ_DIR_COUNT; ++i) {
     float d = max(dot(n, -u_dir_direction[i]), 0.0);
     if (d > 0.0) total += u_dir_color[i] * d * tez_shadow(i, n);
   }
-  for (int i = 0; i < u_omni_count; ++i) {
+  for (int i = 0; i < TEZ_OMNI_COUNT; ++i) {
     vec3 l;
     vec3 c = tez_omni_light(i, n, l);
     total += c * max(dot(n, l), 0.0);
@@ -209,7 +211,7 @@ vec3 tez_light_toon(vec3 albedo, vec3 normal, float rim, float gloss) {
   vec3 to_eye = normalize(u_camera_position - v_world_position);
   vec3 total = tez_ambient(n);
   vec3 highlight = vec3(0.0);
-  for (int i = 0; i < u_dir_count; ++i) {
+  for (int i = 0; i < TEZ_DIR_COUNT; ++i) {
     float d = dot(n, -u_dir_direction[i]);
     float band = smoothstep(0.0, 0.06, d) * tez_shadow(i, n);
     total += u_dir_color[i] * mix(0.0, 1.0, band);
@@ -219,7 +221,7 @@ vec3 tez_light_toon(vec3 albedo, vec3 normal, float rim, float gloss) {
       highlight += u_dir_color[i] * smoothstep(0.45, 0.55, s) * gloss * band;
     }
   }
-  for (int i = 0; i < u_omni_count; ++i) {
+  for (int i = 0; i < TEZ_OMNI_COUNT; ++i) {
     vec3 l;
     vec3 c = tez_omni_light(i, n, l);
     total += c * smoothstep(0.0, 0.1, dot(n, l));
@@ -256,13 +258,28 @@ void main() {
 
 }  // namespace
 
+unsigned GlShaderSources::omni_bucket(int lights) {
+  unsigned b = 0;
+  while (b < 4 && int(omni_bucket_lights(b)) < lights) ++b;
+  return b;
+}
+
+unsigned GlShaderSources::omni_bucket_lights(unsigned bucket) {
+  static const unsigned LIGHTS[5] = {0, 1, 2, 4, 8};
+  return LIGHTS[bucket < 5 ? bucket : 4];
+}
+
 namespace {
 // The prelude with the variant's defines after its version line.
 std::string prelude(unsigned variant) {
   std::string s = COMMON;
   const std::size_t line = s.find('\n') + 1;
   std::string defines;
-  if (variant & GlShaderSources::NO_SHADOWS) defines += "#define TEZ_NO_SHADOWS\n";
+  const unsigned splits = (variant >> GlShaderSources::SPLITS_SHIFT) & 3u;
+  if ((variant & GlShaderSources::NO_SHADOWS) || splits == 0) defines += "#define TEZ_NO_SHADOWS\n";
+  else defines += "#define TEZ_SHADOW_SPLITS " + std::to_string(splits) + "\n";
+  defines += "#define TEZ_DIR_COUNT " + std::to_string(std::min((variant >> GlShaderSources::DIR_SHIFT) & 7u, 4u)) + "\n";
+  defines += "#define TEZ_OMNI_COUNT " + std::to_string(GlShaderSources::omni_bucket_lights((variant >> GlShaderSources::OMNI_SHIFT) & 7u)) + "\n";
   if (variant & GlShaderSources::NO_FOG) defines += "#define TEZ_NO_FOG\n";
   if (variant & GlShaderSources::NO_AERIAL) defines += "#define TEZ_NO_AERIAL\n";
   s.insert(line, defines);
@@ -315,7 +332,7 @@ void main() {
 }
 
 std::string GlShaderSources::sky_fragment() {
-  return std::string(COMMON) + SKY_FUNCTIONS + FRAGMENT + R"(
+  return prelude(GlShaderSources::NO_SHADOWS) + SKY_FUNCTIONS + FRAGMENT + R"(
 uniform vec3 u_background;  // clear colour when the sky is off
 uniform float u_fog_sky_affect;
 void main() {
