@@ -93,6 +93,10 @@ struct RenderFrame {
     // first_range + range_count - 1] of the frame.
     std::uint32_t first_range = 0;
     std::uint32_t range_count = 0;
+    // The point lights this pass is lit by: the item's, or for items drawn by parts those
+    // of these parts (each batch pass drawn once per set of lights its parts in view meet).
+    std::uint8_t omni_count = 0;
+    std::array<std::uint16_t, MAX_OMNI_LIGHTS_PER_ITEM> omni{};  // indices into omni_lights
   };
 
   int width = 0;

@@ -258,12 +258,33 @@ void Renderer::_order_passes(RenderFrame& frame) {
     return glm::length(glm::clamp(eye, box.position, box.end()) - eye);
   };
   const Frustum frustum(frame.camera.projection * frame.camera.view);
-  // An item drawn by parts: the parts in view, with their distances.
+  // An item drawn by parts: the parts in view, with their distances and point lights (the
+  // nearest that reach the part, in index order so that equal sets compare equal).
+  struct LightSet {
+    std::uint8_t count = 0;
+    std::array<std::uint16_t, RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM> omni{};
+    bool operator==(const LightSet& o) const {
+      return count == o.count && std::equal(omni.begin(), omni.begin() + count, o.omni.begin());
+    }
+  };
   struct VisiblePart {
     const RenderFrame::Part* part;
     float distance;
+    LightSet lights;
+  };
+  // The parts of one pass lit alike: their element ranges, neighbouring runs joined.
+  struct Group {
+    LightSet lights;
+    std::vector<RenderFrame::Range> ranges;
   };
   std::vector<VisiblePart> visible;
+  std::vector<Group> groups;
+  std::vector<std::uint16_t> item_lights;
+  struct Candidate {
+    float distance;
+    std::uint16_t index;
+  };
+  std::vector<Candidate> candidates;
   frame.ranges.clear();
   for (std::uint32_t i = 0; i < frame.items.size(); ++i) {
     const auto& item = frame.items[i];
@@ -271,29 +292,64 @@ void Renderer::_order_passes(RenderFrame& frame) {
     const float distance = distance_to(item.world_aabb);
     visible.clear();
     if (item.parts) {
-      for (const RenderFrame::Part& part : *item.parts)
-        if (frustum.intersects(part.aabb)) visible.push_back({&part, distance_to(part.aabb)});
+      item_lights.clear();
+      for (std::size_t k = 0; k < frame.omni_lights.size() && k < 0xffff; ++k)
+        if (item.world_aabb.intersects_sphere(frame.omni_lights[k].position, frame.omni_lights[k].range))
+          item_lights.push_back(std::uint16_t(k));
+      for (const RenderFrame::Part& part : *item.parts) {
+        if (!frustum.intersects(part.aabb)) continue;
+        VisiblePart v{&part, distance_to(part.aabb), {}};
+        candidates.clear();
+        for (std::uint16_t k : item_lights) {
+          const auto& l = frame.omni_lights[k];
+          if (part.aabb.intersects_sphere(l.position, l.range))
+            candidates.push_back({glm::length(l.position - part.aabb.center()), k});
+        }
+        if (candidates.size() > RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM) {
+          std::sort(candidates.begin(), candidates.end(),
+                    [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+          candidates.resize(RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM);
+        }
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.index < b.index; });
+        v.lights.count = std::uint8_t(candidates.size());
+        for (std::size_t k = 0; k < candidates.size(); ++k) v.lights.omni[k] = candidates[k].index;
+        visible.push_back(v);
+      }
       if (visible.empty()) continue;
     }
     int depth = 0;
     for (const Material* m = item.material; m && depth < 8; m = m->next_pass.get(), ++depth) {
       if (!m->shader() || (m->max_distance > 0.0f && distance > m->max_distance)) continue;
       RenderFrame::Pass pass{i, m};
-      if (item.parts) {
-        // The parts this pass reaches, neighbouring runs joined.
-        pass.first_range = std::uint32_t(frame.ranges.size());
-        for (const VisiblePart& v : visible) {
-          if (m->max_distance > 0.0f && v.distance > m->max_distance) continue;
-          if (frame.ranges.size() > pass.first_range && frame.ranges.back().first + frame.ranges.back().count == v.part->first)
-            frame.ranges.back().count += v.part->count;
-          else
-            frame.ranges.push_back({v.part->first, v.part->count});
-        }
-        pass.range_count = std::uint32_t(frame.ranges.size()) - pass.first_range;
-        if (pass.range_count == 0) continue;
+      pass.omni_count = item.omni_count;
+      pass.omni = item.omni;
+      auto add = [&](const RenderFrame::Pass& p) {
+        if (m->is_transparent()) transparent.push_back(p);
+        else opaque.push_back({p, depth});
+      };
+      if (!item.parts) {
+        add(pass);
+        continue;
       }
-      if (m->is_transparent()) transparent.push_back(pass);
-      else opaque.push_back({pass, depth});
+      // The parts this pass reaches, one pass per set of lights they meet.
+      groups.clear();
+      for (const VisiblePart& v : visible) {
+        if (m->max_distance > 0.0f && v.distance > m->max_distance) continue;
+        auto g = std::find_if(groups.begin(), groups.end(), [&v](const Group& x) { return x.lights == v.lights; });
+        if (g == groups.end()) g = groups.insert(groups.end(), Group{v.lights, {}});
+        if (!g->ranges.empty() && g->ranges.back().first + g->ranges.back().count == v.part->first)
+          g->ranges.back().count += v.part->count;
+        else
+          g->ranges.push_back({v.part->first, v.part->count});
+      }
+      for (const Group& g : groups) {
+        pass.first_range = std::uint32_t(frame.ranges.size());
+        frame.ranges.insert(frame.ranges.end(), g.ranges.begin(), g.ranges.end());
+        pass.range_count = std::uint32_t(g.ranges.size());
+        pass.omni_count = g.lights.count;
+        pass.omni = g.lights.omni;
+        add(pass);
+      }
     }
   }
   // Opaque: by priority; every first pass before the next passes (an outline after its base);

@@ -365,7 +365,7 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
     const RenderFrame::Pass& pass = frame.passes[at];
     const RenderFrame::Item& item = frame.items[pass.item];
     const Material& m = *pass.material;
-    ProgramEntry* entry = _program_for(*m.shader(), _variant | (GlShaderSources::omni_bucket(item.omni_count) << GlShaderSources::OMNI_SHIFT), stats);
+    ProgramEntry* entry = _program_for(*m.shader(), _variant | (GlShaderSources::omni_bucket(pass.omni_count) << GlShaderSources::OMNI_SHIFT), stats);
     if (!entry) continue;
     GlProgram* p = entry->program.get();
     if (p != current) {
@@ -389,12 +389,12 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
     glVertexAttrib4f(5, ic.r, ic.g, ic.b, ic.a);
     glVertexAttrib4f(11, srgb_to_linear(ic.r), srgb_to_linear(ic.g), srgb_to_linear(ic.b), ic.a);
     // The program's bucket may hold more lights than the item's: those are black.
-    const int lights = int(GlShaderSources::omni_bucket_lights(GlShaderSources::omni_bucket(item.omni_count)));
+    const int lights = int(GlShaderSources::omni_bucket_lights(GlShaderSources::omni_bucket(pass.omni_count)));
     glm::vec3 pos[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM], col[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM];
     float range[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM];
     for (int i = 0; i < lights; ++i) {
-      if (i < item.omni_count) {
-        const auto& l = frame.omni_lights[item.omni[std::size_t(i)]];
+      if (i < pass.omni_count) {
+        const auto& l = frame.omni_lights[pass.omni[std::size_t(i)]];
         pos[i] = l.position;
         col[i] = linear(l.color) * l.energy;
         range[i] = l.range;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/render/directional_light_3d.h"
+#include "engine/render/omni_light_3d.h"
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/standard_materials.h"
 #include "tests/support/gl_test_scene.h"
@@ -145,6 +146,28 @@ TEST_F(StaticBatcherTest, ABatchDrawsOnlyItsPartsInViewAndItsOutlineOnlyWithinRe
   tree.frame(0.016);
   for (const RenderFrame::Pass& p : renderer->last_frame().passes)
     if (p.material->next_pass) EXPECT_EQ(drawn_elements(renderer->last_frame(), p), 2 * per_box);
+}
+
+TEST_F(StaticBatcherTest, ABatchsPartsAreLitOnlyByTheLightsThatReachThem) {
+  // One cell, two parts (boxes at z 4 and at z 24); a short-range light by those at z 4.
+  const Vector3 spots[4] = {{1, 1, 24}, {2, 1, 24}, {1, 1, 4}, {2, 1, 4}};
+  for (const Vector3& at : spots) add_static(at, red);
+  auto* lamp = world->make_child<OmniLight3D>();
+  lamp->set_position({1.5f, 2, 4});
+  lamp->range = 3.0f;
+  tree.frame(0.016);
+  const RenderFrame& f = renderer->last_frame();
+  const std::uint32_t per_box = std::uint32_t(box->element_count());
+  int lit = 0, unlit = 0;
+  for (const RenderFrame::Pass& p : f.passes) {
+    if (p.material->shader() != red->shader()) continue;
+    EXPECT_EQ(drawn_elements(f, p), 2 * per_box) << "each pair of boxes in a pass of its own";
+    if (p.omni_count == 1 && p.omni[0] == 0) ++lit;
+    else if (p.omni_count == 0) ++unlit;
+  }
+  EXPECT_EQ(lit, 1) << "the boxes by the lamp";
+  EXPECT_EQ(unlit, 1) << "the boxes out of its reach run no light";
+  EXPECT_EQ(renderer->stats().draw_calls, 2);
 }
 
 TEST(StaticBatcherMergeTest, MaterialsThatDifferOnlyInAlbedoShareABatch) {
