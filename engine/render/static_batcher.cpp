@@ -28,6 +28,17 @@ Color bake(const Color& vertex, const Color& instance) {
 
 constexpr int MAX_PASSES = 8;
 
+// What batched shadow casters are drawn with when some of them show both sides: the shadow
+// pass culls faces as the caster's material does.
+const std::shared_ptr<Material>& two_sided_caster() {
+  static const std::shared_ptr<Material> m = [] {
+    std::shared_ptr<Material> c = StandardMaterials::lit(Color(1, 1, 1, 1));
+    c->cull = Material::Cull::DISABLED;
+    return c;
+  }();
+  return m;
+}
+
 // Changes when the material, any of its next passes or which objects they are changes.
 std::uint64_t chain_version(const Material& first) {
   std::uint64_t h = 1469598103934665603ull;
@@ -179,6 +190,7 @@ bool StaticBatcher::add(const MeshInstance3D& mi) {
   m.shadow = mi.cast_shadow();
   m.source = material.get();
   m.source_version = source_version;
+  m.back_culled = material->cull == Material::Cull::BACK;
   const std::shared_ptr<Material> look = _batch_material(material, m.tint);
   const Vector3 c = mesh->aabb().transformed(mi.global_transform()).center();
   m.key.material = look.get();
@@ -231,6 +243,7 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
   if (!shadow)
     std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.part < b.part; });
   batch.parts.clear();
+  batch.two_sided = false;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const Member& member = *order[k].member;
     const MeshInstance3D* node = member.node.get();
@@ -247,6 +260,7 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
     }
     const std::size_t base = merged.positions.size();
     if (shadow) {
+      batch.two_sided = batch.two_sided || !member.back_culled;
       // Positions are all a shadow map needs: each corner once, however many faces share it.
       const Transform3D& t = node->global_transform();
       welded.clear();
@@ -307,7 +321,8 @@ void StaticBatcher::finish(RenderFrame& frame) {
     if (!b.mesh->is_empty()) {
       RenderFrame::Item item;
       item.mesh = b.mesh.get();
-      item.material = shadow ? StandardMaterials::default_material().get() : b.material.get();
+      item.material = shadow ? (b.two_sided ? two_sided_caster().get() : StandardMaterials::default_material().get())
+                             : b.material.get();
       item.world_aabb = b.mesh->aabb();
       if (!shadow && b.parts.size() > 1) item.parts = &b.parts;
       item.cast_shadow = shadow;

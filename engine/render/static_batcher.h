@@ -77,6 +77,8 @@ class StaticBatcher {
     std::set<ObjectId> members;  // creation order: stable vertex order
     std::shared_ptr<Mesh> mesh;
     std::vector<RenderFrame::Part> parts;  // of a material's batch, by cell of the parts' grid
+    // Of shadow casters: some member's faces are seen from both sides (no face culling).
+    bool two_sided = false;
     bool dirty = true;
   };
   struct Member {
@@ -88,6 +90,7 @@ class StaticBatcher {
     std::uint64_t source_version = 0;  // of it and its next passes
     Color tint{1, 1, 1, 1};            // albedo baked into the vertex colours
     bool shadow = false;
+    bool back_culled = true;  // its material draws only front faces
     std::uint64_t global_version = 0;
     std::shared_ptr<Mesh> mesh;
     std::uint64_t mesh_version = 0;

@@ -317,6 +317,7 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  Material::Cull shadow_cull = Material::Cull::DISABLED;
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   _shadow_program.use();
@@ -329,6 +330,17 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
       if (!item.cast_shadow || item.material->is_transparent()) continue;
       if (item.mesh->arrays().primitive != MeshArrays::Primitive::TRIANGLES) continue;
       if (!GlShadowMaps::reaches(_splits[c], dir, item.world_aabb)) continue;
+      // Faces culled as the material culls them: closed meshes leave the same depths (those
+      // facing the light) with half the triangles.
+      const Material::Cull cull = item.material->cull;
+      if (cull != shadow_cull) {
+        if (cull == Material::Cull::DISABLED) glDisable(GL_CULL_FACE);
+        else {
+          if (shadow_cull == Material::Cull::DISABLED) glEnable(GL_CULL_FACE);
+          glCullFace(cull == Material::Cull::BACK ? GL_BACK : GL_FRONT);
+        }
+        shadow_cull = cull;
+      }
       for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
       _draw_item(item, stats);
       stats.shadow_elements += _element_count(item);
