@@ -160,7 +160,7 @@ void run(benchmark::State& state, bool batching, bool shadows) {
   }
   w.tree.frame(1.0 / 60.0);  // uploads and batch builds
   w.renderer->backend().finish();
-  double calls = 0, frames = 0;
+  double calls = 0, frames = 0, shadow_elements = 0;
   // The machine is shared: the process's CPU time over all threads (the GL driver's raster
   // threads included) says what a frame costs better than the wall clock when it is busy.
   auto process_cpu = [] {
@@ -173,13 +173,15 @@ void run(benchmark::State& state, bool batching, bool shadows) {
     w.tree.frame(1.0 / 60.0);
     w.renderer->backend().finish();
     calls += w.renderer->stats().draw_calls;
+    shadow_elements += double(w.renderer->stats().shadow_elements);
     frames += 1;
   }
   frames = std::max(frames, 1.0);
   state.counters["all_threads_ms"] = (process_cpu() - cpu_start) * 1000.0 / frames;
   state.counters["draw_calls"] = calls / frames;
   state.counters["elements"] = double(w.renderer->stats().elements);
-  state.counters["shadow_elements"] = double(w.renderer->stats().shadow_elements);
+  // The far splits are redrawn only every few frames: the mean over the frames says more.
+  state.counters["shadow_elements"] = shadow_elements / frames;
   state.counters["meshes"] = w.meshes;
   double verts = 0;
   for (const auto& item : w.renderer->last_frame().items)

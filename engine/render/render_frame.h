@@ -58,6 +58,9 @@ struct RenderFrame {
     std::uint32_t first = 0;  // first element (index)
     std::uint32_t count = 0;
     AABB aabb;
+    // Longest edge of the bounds of its largest member, metres (of shadow casters' parts: a
+    // split leaves out parts whose casters all fall under a few of its texels).
+    float size = 0.0f;
   };
   // Elements first .. first + count - 1 of an item's mesh.
   struct Range {

@@ -27,6 +27,9 @@ Color bake(const Color& vertex, const Color& instance) {
 }
 
 constexpr int MAX_PASSES = 8;
+// Shadow casters whose bounds' longest edge is under this (metres) are kept in parts of their
+// own, after the others.
+constexpr float SMALL_CASTER = 1.0f;
 
 // What batched shadow casters are drawn with when some of them show both sides: the shadow
 // pass culls faces as the caster's material does.
@@ -232,32 +235,41 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
   struct Entry {
     Cell part;
     const Member* member;
+    AABB box;     // the member's world bounds
+    float size;   // their longest edge
+    bool small;   // a small shadow caster
   };
   std::vector<Entry> order;
   order.reserve(batch.members.size());
   for (ObjectId id : batch.members) {
     auto it = _members.find(id);
     if (it == _members.end() || !it->second.node.get()) continue;
-    order.push_back({it->second.part_cell, &it->second});
+    const Member& m = it->second;
+    const AABB box = m.mesh->aabb().transformed(m.node.get()->global_transform());
+    const float size = std::max({box.size.x, box.size.y, box.size.z});
+    order.push_back({m.part_cell, &m, box, size, shadow && size < SMALL_CASTER});
   }
-  if (!shadow)
-    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.part < b.part; });
+  // A material's batch is laid out part by part; a cell's shadow casters by part too, the
+  // large ones first and the small ones after them (far splits leave the small out: the
+  // parts drawn stay in few runs).
+  std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+    return a.small != b.small ? b.small : a.part < b.part;
+  });
   batch.parts.clear();
   batch.two_sided = false;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const Member& member = *order[k].member;
     const MeshInstance3D* node = member.node.get();
     const MeshArrays& a = member.mesh->arrays();
-    if (!shadow) {
-      if (k == 0 || !(order[k].part == order[k - 1].part)) {
-        RenderFrame::Part part;
-        part.first = std::uint32_t(merged.element_count());
-        batch.parts.push_back(part);
-      }
-      const AABB box = member.mesh->aabb().transformed(node->global_transform());
-      RenderFrame::Part& part = batch.parts.back();
-      part.aabb = part.count == 0 ? box : part.aabb.merged(box);
+    if (k == 0 || !(order[k].part == order[k - 1].part) || order[k].small != order[k - 1].small) {
+      RenderFrame::Part part;
+      part.first = std::uint32_t(merged.element_count());
+      part.aabb = order[k].box;
+      batch.parts.push_back(part);
     }
+    RenderFrame::Part& part = batch.parts.back();
+    part.aabb = part.aabb.merged(order[k].box);
+    part.size = std::max(part.size, order[k].size);
     const std::size_t base = merged.positions.size();
     if (shadow) {
       batch.two_sided = batch.two_sided || !member.back_culled;
@@ -274,6 +286,7 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
         for (std::uint32_t i = 0; i < a.positions.size(); ++i) merged.indices.push_back(remap[i]);
       else
         for (std::uint32_t i : a.indices) merged.indices.push_back(remap[i]);
+      part.count = std::uint32_t(merged.indices.size()) - part.first;
       continue;
     }
     merged.append(a, node->global_transform());
@@ -324,7 +337,7 @@ void StaticBatcher::finish(RenderFrame& frame) {
       item.material = shadow ? (b.two_sided ? two_sided_caster().get() : StandardMaterials::default_material().get())
                              : b.material.get();
       item.world_aabb = b.mesh->aabb();
-      if (!shadow && b.parts.size() > 1) item.parts = &b.parts;
+      if (b.parts.size() > 1) item.parts = &b.parts;
       item.cast_shadow = shadow;
       item.shadow_only = shadow;
       frame.items.push_back(item);

@@ -274,6 +274,18 @@ void GlBackend::_apply_state(const Material& m) {
   }
 }
 
+void GlBackend::_apply_shadow_cull(Material::Cull cull, Material::Cull& current) {
+  // Faces culled as the material culls them: closed meshes leave the same depths (those
+  // facing the light) with half the triangles.
+  if (cull == current) return;
+  if (cull == Material::Cull::DISABLED) glDisable(GL_CULL_FACE);
+  else {
+    if (current == Material::Cull::DISABLED) glEnable(GL_CULL_FACE);
+    glCullFace(cull == Material::Cull::BACK ? GL_BACK : GL_FRONT);
+  }
+  current = cull;
+}
+
 void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
   _shadow_light = -1;
   _shadow_splits = 0;
@@ -288,14 +300,14 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
   _shadow_blend = light.shadow_blend_splits;
   _shadow_splits = _shadows.fit(frame.camera, light, _splits);
   // Which splits to draw this frame; the others keep the map (and its projection) drawn
-  // earlier. Split c of n redraws every 2^c frames, the periods staggered so that one far
-  // split at most is drawn with the first.
+  // earlier. Split c > 0 redraws every 2^(2c - 1) frames (2, 8), the periods staggered so
+  // that one far split at most is drawn with the first.
   bool due[GlShadowMaps::MAX_SPLITS];
   const bool main_output = frame.target == 0;
   const std::uint64_t n = main_output ? _shadow_frames++ : 0;
   for (int c = 0; c < _shadow_splits; ++c) {
     DrawnSplit& d = _drawn_splits[c];
-    const std::uint64_t period = std::uint64_t(1) << c;
+    const std::uint64_t period = c == 0 ? 1 : std::uint64_t(1) << (2 * c - 1);
     const bool reusable = main_output && c > 0 && d.valid && d.splits == _shadow_splits &&
                           GlShadowMaps::covers(d.split, _splits[c]) && (n % period) != std::uint64_t(c - 1);
     due[c] = !reusable;
@@ -330,17 +342,29 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
       if (!item.cast_shadow || item.material->is_transparent()) continue;
       if (item.mesh->arrays().primitive != MeshArrays::Primitive::TRIANGLES) continue;
       if (!GlShadowMaps::reaches(_splits[c], dir, item.world_aabb)) continue;
-      // Faces culled as the material culls them: closed meshes leave the same depths (those
-      // facing the light) with half the triangles.
-      const Material::Cull cull = item.material->cull;
-      if (cull != shadow_cull) {
-        if (cull == Material::Cull::DISABLED) glDisable(GL_CULL_FACE);
-        else {
-          if (shadow_cull == Material::Cull::DISABLED) glEnable(GL_CULL_FACE);
-          glCullFace(cull == Material::Cull::BACK ? GL_BACK : GL_FRONT);
+      if (item.parts && !item.multimesh) {
+        // A batch of casters: its parts that reach the split and are not too small for its
+        // texels, neighbouring runs joined, in one call.
+        const float min_size = GlShadowMaps::MIN_CASTER_TEXELS * _splits[c].texel_world;
+        _shadow_ranges.clear();
+        for (const RenderFrame::Part& part : *item.parts) {
+          if (part.size < min_size || !GlShadowMaps::reaches(_splits[c], dir, part.aabb)) continue;
+          if (!_shadow_ranges.empty() && _shadow_ranges.back().first + _shadow_ranges.back().count == part.first)
+            _shadow_ranges.back().count += part.count;
+          else
+            _shadow_ranges.push_back({part.first, part.count});
         }
-        shadow_cull = cull;
+        if (_shadow_ranges.empty()) continue;
+        _apply_shadow_cull(item.material->cull, shadow_cull);
+        for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
+        _bind_mesh(*item.mesh, stats);
+        static_cast<GlMeshBuffers*>(item.mesh->gpu())->draw_ranges(_shadow_ranges.data(), _shadow_ranges.size());
+        for (const RenderFrame::Range& r : _shadow_ranges) stats.shadow_elements += r.count;
+        ++stats.shadow_casters;
+        ++stats.draw_calls;
+        continue;
       }
+      _apply_shadow_cull(item.material->cull, shadow_cull);
       for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
       _draw_item(item, stats);
       stats.shadow_elements += _element_count(item);

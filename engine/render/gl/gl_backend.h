@@ -12,6 +12,7 @@
 #include "engine/render/gl/gl_post_process.h"
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gl_shadow_maps.h"
+#include "engine/render/material.h"
 #include "engine/render/render_backend.h"
 
 namespace eng {
@@ -63,6 +64,8 @@ class GlBackend : public RenderBackend {
   // The directional lights the shaders see.
   static int _dir_count(const RenderFrame& frame);
   void _draw_shadows(const RenderFrame& frame, RenderStats& stats);
+  // Sets face culling of the shadow pass to a caster material's (current: what is set).
+  static void _apply_shadow_cull(Material::Cull cull, Material::Cull& current);
   void _draw_sky(const RenderFrame& frame);
   void _draw_passes(const RenderFrame& frame, RenderStats& stats, std::size_t begin, std::size_t end);
   void _apply_state(const Material& m);
@@ -96,6 +99,7 @@ class GlBackend : public RenderBackend {
   };
   DrawnSplit _drawn_splits[GlShadowMaps::MAX_SPLITS];
   std::uint64_t _shadow_frames = 0;  // main-output frames that drew shadows
+  std::vector<RenderFrame::Range> _shadow_ranges;  // of the batch being drawn into a split
 };
 
 }  // namespace eng

@@ -21,6 +21,8 @@ class GlShadowMaps {
   static constexpr float REUSE_MARGIN = 0.08f;
   // The first split covers only the few metres nearest the view: half the texels a side do.
   static constexpr float FIRST_SPLIT_SCALE = 0.5f;
+  // A split leaves out casters' parts whose largest member spans fewer of its texels.
+  static constexpr float MIN_CASTER_TEXELS = 8.0f;
 
   struct Split {
     glm::mat4 light_view_projection{1.0f};  // world to the layer's texture space (sampling)

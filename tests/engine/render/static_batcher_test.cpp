@@ -148,6 +148,40 @@ TEST_F(StaticBatcherTest, ABatchDrawsOnlyItsPartsInViewAndItsOutlineOnlyWithinRe
     if (p.material->next_pass) EXPECT_EQ(drawn_elements(renderer->last_frame(), p), 2 * per_box);
 }
 
+TEST_F(StaticBatcherTest, ACellsShadowCastersAreLaidOutInPartsLargeOnesFirst) {
+  // In one 32 m shadow cell: pebbles and slabs mixed over two 8 m parts.
+  auto slab = PrimitiveMesh::box({3, 0.5f, 2});
+  auto pebble = PrimitiveMesh::box({0.5f, 0.5f, 0.5f});
+  const Vector3 spots[4] = {{1, 1, 4}, {1, 1, 20}, {2, 1, 4}, {2, 1, 20}};
+  for (int i = 0; i < 4; ++i) {
+    auto* small = world->make_child<MeshInstance3D>(pebble, red);
+    small->set_position(spots[i]);
+    small->set_static(true);
+    auto* big = world->make_child<MeshInstance3D>(slab, red);
+    big->set_position(spots[i] + Vector3(0, 2, 0));
+    big->set_static(true);
+  }
+  tree.frame(0.016);
+  const RenderFrame::Item* casters = nullptr;
+  for (const RenderFrame::Item& item : renderer->last_frame().items)
+    if (item.shadow_only) casters = &item;
+  ASSERT_NE(casters, nullptr);
+  ASSERT_NE(casters->parts, nullptr);
+  const std::vector<RenderFrame::Part>& parts = *casters->parts;
+  ASSERT_EQ(parts.size(), 4u) << "two parts of slabs, then two of pebbles";
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(parts[i].first, next) << "the parts cover the elements in order, without gaps";
+    next = parts[i].first + parts[i].count;
+    EXPECT_NEAR(parts[i].size, i < 2 ? 3.0f : 0.5f, 1e-3f);
+    EXPECT_GT(parts[i].count, 0u);
+  }
+  EXPECT_EQ(next, casters->mesh->element_count());
+  // Each part's bounds hold its members: the slabs' parts reach up to their tops.
+  EXPECT_NEAR(parts[0].aabb.end().y, 3.25f, 1e-3f);
+  EXPECT_NEAR(parts[3].aabb.end().y, 1.25f, 1e-3f);
+}
+
 TEST_F(StaticBatcherTest, ABatchsPartsAreLitOnlyByTheLightsThatReachThem) {
   // One cell, two parts (boxes at z 4 and at z 24); a short-range light by those at z 4.
   const Vector3 spots[4] = {{1, 1, 24}, {2, 1, 24}, {1, 1, 4}, {2, 1, 4}};
