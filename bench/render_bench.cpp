@@ -1,7 +1,8 @@
 // Cost of a frame of a scene the size of the whole world at 1280x720 on the machine's GL
 // (llvmpipe here): a stepped mountain with 6,500 static meshes of mixed primitives in shared
 // toon-like materials, most with outlines, 25 point lights at camps, a shadowed sun, fog and
-// bloom. Reported per frame: milliseconds (the GPU waited for) and draw calls.
+// bloom. The rock of the tiers is marked as occluders, as the level's rock is. Reported per
+// frame: milliseconds (the GPU waited for) and draw calls.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -91,6 +92,7 @@ struct World {
       mi->set_transform(t);
       mi->set_static(true);
       ++meshes;
+      return mi;
     };
     add(PrimitiveMesh::box({900, 2, 900}), StandardMaterials::lit(Color(0.45f, 0.7f, 0.35f)), Transform3D(Vector3(0, -1, 0)));
     float base = 0;
@@ -100,7 +102,7 @@ struct World {
       auto rock = StandardMaterials::lit(Color(0.72f - 0.02f * t, 0.55f, 0.42f + 0.04f * t));
       rock->next_pass = StandardMaterials::outline(Color(0.1f, 0.08f, 0.06f), 0.06f);
       rock->next_pass->max_distance = 2.0f * kHoldOutlineDistance;
-      add(tier, rock, Transform3D(kCenter + Vector3(0, base + kTierHeight[t] * 0.5f, 0)));
+      add(tier, rock, Transform3D(kCenter + Vector3(0, base + kTierHeight[t] * 0.5f, 0)))->set_occluder(true);
       base += kTierHeight[t];
     }
     // Holds, props and decor on the tier faces and ledges, spiralling up.
@@ -190,6 +192,7 @@ void run(benchmark::State& state, bool batching, bool shadows) {
   state.counters["static_batches"] = w.renderer->stats().static_batches;
   state.counters["shadow_casters"] = w.renderer->stats().shadow_casters;
   state.counters["in_view"] = w.renderer->stats().items_in_view;
+  state.counters["occluded"] = w.renderer->stats().occluded;
 }
 
 void BM_WholeWorldFrame(benchmark::State& state) { run(state, true, true); }

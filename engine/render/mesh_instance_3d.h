@@ -34,6 +34,12 @@ class MeshInstance3D : public VisualInstance3D {
   void set_static(bool on) { _static = on; }
   bool is_static() const { return _static; }
 
+  // Marks the mesh as solid and opaque, drawn as it is (no vertex displacement): the renderer
+  // leaves out what it hides from the camera (see OcclusionBuffer). For big pieces such as
+  // the mountain's rock; a transparent material makes it hide nothing.
+  void set_occluder(bool on) { _occluder = on; }
+  bool is_occluder() const { return _occluder; }
+
   void collect(RenderFrame& frame) const override;
 
  private:
@@ -42,6 +48,7 @@ class MeshInstance3D : public VisualInstance3D {
   Color _instance_color{1, 1, 1, 1};
   bool _cast_shadow = true;
   bool _static = false;
+  bool _occluder = false;
 };
 
 }  // namespace eng

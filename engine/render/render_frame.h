@@ -88,6 +88,14 @@ struct RenderFrame {
     std::array<std::uint16_t, MAX_OMNI_LIGHTS_PER_ITEM> omni{};  // indices into omni_lights
   };
 
+  // A solid mesh that hides what is behind it (it is drawn as an item or in a batch too).
+  struct Occluder {
+    const Mesh* mesh = nullptr;
+    glm::mat4 model{1.0f};
+    AABB world_aabb;
+    const Material* material = nullptr;
+  };
+
   // One pass of one item: drawn in this order.
   struct Pass {
     std::uint32_t item = 0;
@@ -117,6 +125,7 @@ struct RenderFrame {
   std::vector<DirectionalLight> directional_lights;
   std::vector<OmniLight> omni_lights;
   std::vector<Item> items;
+  std::vector<Occluder> occluders;
   std::vector<Pass> passes;
   std::vector<Range> ranges;  // of the passes of items drawn by parts
   // How many passes draw before the sky: the leading opaque ones that write depth, so that
@@ -127,6 +136,7 @@ struct RenderFrame {
     directional_lights.clear();
     omni_lights.clear();
     items.clear();
+    occluders.clear();
     passes.clear();
     ranges.clear();
     sky_after = 0;

@@ -8,7 +8,8 @@ namespace eng {
 struct RenderStats {
   std::uint64_t frames = 0;
   int items = 0;          // mesh instances gathered (visible in the tree)
-  int items_in_view = 0;  // left after frustum culling
+  int items_in_view = 0;  // left after frustum and occlusion culling
+  int occluded = 0;       // items and batch parts in the frustum left out as hidden by occluders
   int passes = 0;         // material passes drawn for the camera
   int shadow_casters = 0; // items drawn into shadow maps (summed over splits)
   int draw_calls = 0;

@@ -94,8 +94,11 @@ void Renderer::_gather(Node* node, RenderFrame& frame, Gathered& found, bool mai
   if (auto* n3 = dynamic_cast<Node3D*>(node)) {
     if (!n3->is_visible()) return;
     if (auto* v = dynamic_cast<VisualInstance3D*>(n3)) {
-      auto* mi = main_world && _settings.static_batching ? dynamic_cast<MeshInstance3D*>(v) : nullptr;
-      if (!(mi && mi->is_static() && _batcher.add(*mi))) v->collect(frame);
+      auto* mi = dynamic_cast<MeshInstance3D*>(v);
+      if (mi && mi->is_occluder() && mi->mesh() && mi->material() && !mi->material()->is_transparent())
+        frame.occluders.push_back({mi->mesh().get(), mi->global_transform().to_mat4(),
+                                   mi->mesh()->aabb().transformed(mi->global_transform()), mi->material().get()});
+      if (!(main_world && _settings.static_batching && mi && mi->is_static() && _batcher.add(*mi))) v->collect(frame);
     } else if (!found.first_camera) {
       if (auto* cam = dynamic_cast<Camera3D*>(n3)) found.first_camera = cam;
     }
@@ -128,6 +131,7 @@ void Renderer::_set_camera(RenderFrame& frame, Camera3D* cam) {
 void Renderer::render(SceneTree& tree, double dt) {
   _frame.clear();
   _frame.time += std::max(dt, 0.0);
+  _stats.occluded = 0;
   _viewports.clear();
   Gathered found;
   if (_settings.static_batching) _batcher.begin();
@@ -141,8 +145,9 @@ void Renderer::render(SceneTree& tree, double dt) {
 
   _set_camera(_frame, _3d_enabled ? current_camera() : nullptr);
   if (!_3d_enabled) _frame.environment.clear_color = Color(0, 0, 0, 1);
-  _cull_and_light(_frame);
-  _order_passes(_frame);
+  const OcclusionBuffer* occlusion = _build_occlusion(_frame);
+  _cull_and_light(_frame, occlusion);
+  _order_passes(_frame, occlusion);
 
   _stats.items = int(_frame.items.size());
   _stats.items_in_view = 0;
@@ -199,6 +204,7 @@ void Renderer::_draw_viewport(SubViewport& vp, const Gathered& main_found) {
     f.directional_lights = _frame.directional_lights;
     f.omni_lights = _frame.omni_lights;
     f.items = _frame.items;
+    f.occluders = _frame.occluders;
     f.passes.clear();
     env = main_found.environment;
   }
@@ -210,12 +216,25 @@ void Renderer::_draw_viewport(SubViewport& vp, const Gathered& main_found) {
   f.transparent_background = vp.transparent_background;
   f.msaa = vp.msaa;
   _set_camera(f, camera);
-  _cull_and_light(f);
-  _order_passes(f);
+  const OcclusionBuffer* occlusion = _build_occlusion(f);
+  _cull_and_light(f, occlusion);
+  _order_passes(f, occlusion);
   _backend->draw(f, _stats);
 }
 
-void Renderer::_cull_and_light(RenderFrame& frame) {
+const OcclusionBuffer* Renderer::_build_occlusion(const RenderFrame& frame) {
+  if (!_settings.occlusion_culling || !frame.has_camera || frame.occluders.empty()) return nullptr;
+  const glm::mat4 view_projection = frame.camera.projection * frame.camera.view;
+  const Frustum frustum(view_projection);
+  _occlusion.begin(view_projection, frame.camera.near, frame.camera.aspect);
+  for (const RenderFrame::Occluder& o : frame.occluders) {
+    if (!frustum.intersects(o.world_aabb)) continue;
+    _occlusion.add(o.mesh->arrays(), o.model, o.material->cull);
+  }
+  return _occlusion.triangles() > 0 ? &_occlusion : nullptr;
+}
+
+void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlusion) {
   if (!frame.has_camera) {
     for (auto& item : frame.items) item.in_view = false;
     return;
@@ -228,6 +247,10 @@ void Renderer::_cull_and_light(RenderFrame& frame) {
   std::vector<Candidate> candidates;
   for (auto& item : frame.items) {
     item.in_view = frustum.intersects(item.world_aabb);
+    if (item.in_view && occlusion && !item.shadow_only && occlusion->is_hidden(item.world_aabb)) {
+      item.in_view = false;
+      ++_stats.occluded;
+    }
     item.view_depth = glm::dot(item.world_aabb.center() - frame.camera.position, frame.camera.forward);
     item.omni_count = 0;
     if (!item.in_view || item.shadow_only) continue;
@@ -246,7 +269,7 @@ void Renderer::_cull_and_light(RenderFrame& frame) {
   }
 }
 
-void Renderer::_order_passes(RenderFrame& frame) {
+void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusion) {
   struct Sorted {
     RenderFrame::Pass pass;
     int depth;  // 0: the item's first pass, 1 its next pass, ...
@@ -298,6 +321,10 @@ void Renderer::_order_passes(RenderFrame& frame) {
           item_lights.push_back(std::uint16_t(k));
       for (const RenderFrame::Part& part : *item.parts) {
         if (!frustum.intersects(part.aabb)) continue;
+        if (occlusion && occlusion->is_hidden(part.aabb)) {
+          ++_stats.occluded;
+          continue;
+        }
         VisiblePart v{&part, distance_to(part.aabb), {}};
         candidates.clear();
         for (std::uint16_t k : item_lights) {

@@ -18,6 +18,7 @@
 #include "engine/core/signal.h"
 #include "engine/render/environment.h"
 #include "engine/render/image.h"
+#include "engine/render/occlusion_buffer.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_frame.h"
 #include "engine/render/render_stats.h"
@@ -49,10 +50,12 @@ class Renderer : public TreeService {
     float static_shadow_cell_size = 16.0f;
     // Edge of the cells that split each batch into parts culled on their own (and given
     // their own distance for passes with a draw distance), metres.
-    float static_part_size = 8.0f;
+    float static_part_size = 4.0f;
     // Batch materials that differ only in albedo together, the albedo baked into vertex
     // colours (see StaticBatcher).
     bool static_merge_colors = true;
+    // Leave out items and batch parts hidden behind occluder meshes (see OcclusionBuffer).
+    bool occlusion_culling = true;
   };
 
   explicit Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings);
@@ -81,6 +84,9 @@ class Renderer : public TreeService {
   void set_static_batching(bool on);
   bool static_batching() const { return _settings.static_batching; }
   const StaticBatcher& static_batcher() const { return _batcher; }
+
+  void set_occlusion_culling(bool on) { _settings.occlusion_culling = on; }
+  bool occlusion_culling() const { return _settings.occlusion_culling; }
 
   void set_current_camera(Camera3D* camera);
   // The camera drawn through: the one made current, else the first camera in the tree.
@@ -119,8 +125,11 @@ class Renderer : public TreeService {
   // The main world skips viewports (noting them) and batches static instances.
   void _gather(Node* node, RenderFrame& frame, Gathered& found, bool main_world);
   static void _set_camera(RenderFrame& frame, Camera3D* camera);
-  static void _cull_and_light(RenderFrame& frame);
-  static void _order_passes(RenderFrame& frame);
+  // The occlusion buffer of the frame's camera and occluders; null when there is nothing to
+  // hide behind.
+  const OcclusionBuffer* _build_occlusion(const RenderFrame& frame);
+  void _cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlusion);
+  void _order_passes(RenderFrame& frame, const OcclusionBuffer* occlusion);
   void _draw_viewport(SubViewport& viewport, const Gathered& main_found);
 
   std::unique_ptr<RenderBackend> _backend;
@@ -132,6 +141,7 @@ class Renderer : public TreeService {
   Handle<Camera3D> _fallback_camera;  // the first camera of the last frame's tree
   bool _3d_enabled = true;
   StaticBatcher _batcher;
+  OcclusionBuffer _occlusion;
   std::vector<Handle<SubViewport>> _viewports;  // met while gathering this frame
   RenderFrame _view_frame;                      // a viewport's frame
 };

@@ -29,7 +29,7 @@ class MeshInstance3D;
 class StaticBatcher {
  public:
   explicit StaticBatcher(float cell_size = 64.0f, bool merge_colors = true, float shadow_cell_size = 16.0f,
-                         float part_size = 8.0f);
+                         float part_size = 4.0f);
 
   // Edge of the grid cells in metres; changing it rebuilds everything.
   void set_cell_size(float metres);

@@ -27,6 +27,8 @@ glm::vec4 linear4(const Color& c) { return {srgb_to_linear(c.r), srgb_to_linear(
 
 constexpr int SHADOW_UNIT = 0;
 constexpr int FIRST_MATERIAL_UNIT = 1;
+// Elements drawn between flushes of a scene pass.
+constexpr std::int64_t FLUSH_ELEMENTS = 32768;
 
 }  // namespace
 
@@ -397,6 +399,7 @@ void GlBackend::_draw_sky(const RenderFrame& frame) {
 void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::size_t begin, std::size_t end) {
   const GlProgram* current = nullptr;
   const Material* current_material = nullptr;
+  std::int64_t flushed_at = stats.elements;
   for (std::size_t at = begin; at < end && at < frame.passes.size(); ++at) {
     const RenderFrame::Pass& pass = frame.passes[at];
     const RenderFrame::Item& item = frame.items[pass.item];
@@ -455,6 +458,13 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
       stats.elements += _element_count(item);
     }
     ++stats.draw_calls;
+    // Hand what is queued to the rasteriser's threads now and then, so that they draw it
+    // while the rest of the pass is being set up (a software rasteriser starts drawing only
+    // on a flush).
+    if (stats.elements - flushed_at >= FLUSH_ELEMENTS) {
+      glFlush();
+      flushed_at = stats.elements;
+    }
   }
 }
 

@@ -24,7 +24,9 @@ bool GlPostProcess::init(std::string* log) {
 }
 
 void GlPostProcess::_bloom(const GlFramebuffer& hdr, const Environment& env, GLuint vao) {
-  int w = std::max(hdr.width() / 2, 1), h = std::max(hdr.height() / 2, 1);
+  // The chain starts at a quarter of the size: glow is a blur, and on a software rasteriser
+  // the half-size levels cost most of the post-processing.
+  int w = std::max(hdr.width() / 4, 1), h = std::max(hdr.height() / 4, 1);
   _level_count = 0;
   while (_level_count < MAX_LEVELS && (_level_count == 0 || (w >= 4 && h >= 4))) {
     if (int(_levels.size()) <= _level_count) _levels.push_back(std::make_unique<GlFramebuffer>());
@@ -40,6 +42,7 @@ void GlPostProcess::_bloom(const GlFramebuffer& hdr, const Environment& env, GLu
   _bright.set("u_source", 0);
   _bright.set("u_threshold", env.glow_threshold);
   _bright.set("u_bloom", env.glow_bloom);
+  _bright.set("u_source_texel", glm::vec2(1.0f / float(hdr.width()), 1.0f / float(hdr.height())));
   glBindTexture(GL_TEXTURE_2D, hdr.color());
   draw_fullscreen(vao);
   // Down the chain.

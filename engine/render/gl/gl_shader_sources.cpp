@@ -356,10 +356,18 @@ in vec2 v_screen_uv;
 uniform sampler2D u_source;
 uniform float u_threshold;
 uniform float u_bloom;
+uniform vec2 u_source_texel;
 out vec4 frag_color;
+vec3 bright(vec2 uv) {
+  vec3 c = texture(u_source, uv).rgb;
+  return max(c - vec3(u_threshold), vec3(0.0)) + c * u_bloom;
+}
 void main() {
-  vec3 c = texture(u_source, v_screen_uv).rgb;
-  frag_color = vec4(max(c - vec3(u_threshold), vec3(0.0)) + c * u_bloom, 1.0);
+  // A quarter-size pixel over the scene's 4x4: four bilinear taps, each the mean of 2x2.
+  vec2 o = u_source_texel;
+  vec3 c = bright(v_screen_uv + vec2(-o.x, -o.y)) + bright(v_screen_uv + vec2(o.x, -o.y)) +
+           bright(v_screen_uv + vec2(-o.x, o.y)) + bright(v_screen_uv + vec2(o.x, o.y));
+  frag_color = vec4(c * 0.25, 1.0);
 }
 )";
 }

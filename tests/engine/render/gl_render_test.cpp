@@ -138,6 +138,40 @@ TEST_F(GlRenderTest, GlowingSphereOutshinesAPlainOneAfterBloom) {
   EXPECT_LT(brightness(flat.average(glow_x - 2, y - 22, 5, 4)), brightness(img.average(glow_x - 2, y - 22, 5, 4)));
 }
 
+TEST_F(GlRenderTest, OcclusionCullingLeavesThePictureAsItWasWithLessDrawn) {
+  renderer->environment().clear_color = Color(0.6f, 0.7f, 0.8f);
+  auto* sun = world->make_child<DirectionalLight3D>();
+  sun->look_at(Vector3(-0.3f, -1.0f, -0.4f));
+  sun->shadow_enabled = true;
+  add_camera(Vector3(2, 3, 12), Vector3(0, 2, 0), 60.0f);
+  // Two rock slabs, one low and near, one high and far; a wall of holds in front of them and
+  // a hundred more tucked behind the near one.
+  auto rock = StandardMaterials::lit(Color(0.6f, 0.5f, 0.45f));
+  add_mesh(PrimitiveMesh::box({8, 3, 1}), rock, Vector3(0, 1.5f, 4))->set_occluder(true);
+  add_mesh(PrimitiveMesh::cylinder(3, 2, 6, 12)->flat_shaded(), rock, Vector3(1, 5, -6))->set_occluder(true);
+  auto hold = StandardMaterials::lit(Color(0.9f, 0.3f, 0.2f));
+  hold->next_pass = StandardMaterials::outline(Color(0.05f, 0.05f, 0.05f), 0.03f);
+  const auto sphere = PrimitiveMesh::sphere(0.25f, 8, 5);
+  for (int i = 0; i < 100; ++i) {
+    add_mesh(sphere, hold, Vector3(float(i % 20) * 0.9f - 8.5f, float(i / 20) * 1.6f + 0.3f, 6.0f))->set_static(i % 2 == 0);
+    add_mesh(sphere, hold, Vector3(float(i % 10) * 0.7f - 3.2f, float(i / 10 % 5) * 0.45f + 0.5f, i < 50 ? 2.5f : 1.0f))
+        ->set_static(i % 2 == 1);
+  }
+  Image culled = draw("render_occlusion.png");
+  const std::int64_t culled_elements = renderer->stats().elements;
+  EXPECT_GT(renderer->stats().occluded, 20);
+  renderer->set_occlusion_culling(false);
+  Image plain = draw("render_no_occlusion.png");
+  EXPECT_LT(culled_elements * 3, renderer->stats().elements * 2) << "the holds behind the slab are left out";
+  int off = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const Color a = culled.pixel(x, y), b = plain.pixel(x, y);
+      off += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.02f ? 1 : 0;
+    }
+  EXPECT_EQ(off, 0) << "pixels that changed";
+}
+
 TEST_F(GlRenderTest, FogThickensWithDistance) {
   Environment& env = renderer->environment();
   env.clear_color = Color(0.9f, 0.9f, 0.9f);

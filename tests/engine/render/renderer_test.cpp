@@ -152,6 +152,61 @@ TEST_F(RendererTest, DirectionalLightsAreCappedAndShadowCastersCounted) {
   EXPECT_EQ(renderer->stats().shadow_casters, 1);
 }
 
+TEST_F(RendererTest, OccludersHideWhatIsBehindThemFromWhereverTheCameraIs) {
+  auto* wall = world->make_child<MeshInstance3D>(PrimitiveMesh::box({12, 12, 0.5f}), StandardMaterials::lit(Color(1, 1, 1)));
+  wall->set_occluder(true);
+  auto* behind = add_box({0, 0, -10});
+  auto* before = add_box({0, 0, 5});
+  auto in_view = [this](const MeshInstance3D* mi) {
+    for (const auto& item : renderer->last_frame().items)
+      if (item.mesh == mi->mesh().get() && item.world_aabb.has_point(mi->global_transform().origin)) return item.in_view;
+    return false;
+  };
+  frame();
+  EXPECT_TRUE(in_view(wall));
+  EXPECT_TRUE(in_view(before));
+  EXPECT_FALSE(in_view(behind));
+  EXPECT_EQ(renderer->stats().occluded, 1);
+  EXPECT_EQ(renderer->stats().items_in_view, 2);
+
+  // From the other side the two swap; the wall itself is never hidden by its own buffer.
+  camera->set_position({0, 0, -25});
+  camera->look_at({0, 0, 0});
+  frame();
+  EXPECT_TRUE(in_view(behind));
+  EXPECT_FALSE(in_view(before));
+  EXPECT_TRUE(in_view(wall));
+
+  // A transparent wall, or culling turned off, hides nothing.
+  renderer->set_occlusion_culling(false);
+  frame();
+  EXPECT_EQ(renderer->stats().occluded, 0);
+  renderer->set_occlusion_culling(true);
+  wall->set_material(StandardMaterials::unshaded(Color(1, 1, 1, 0.5f)));
+  frame();
+  EXPECT_EQ(renderer->stats().occluded, 0);
+  EXPECT_TRUE(in_view(before));
+}
+
+TEST_F(RendererTest, AStaticBatchDrawsOnlyItsPartsNotBehindAnOccluder) {
+  auto* wall = world->make_child<MeshInstance3D>(PrimitiveMesh::box({30, 30, 0.5f}), StandardMaterials::lit(Color(1, 1, 1)));
+  wall->set_position({0, 0, 2});
+  wall->set_occluder(true);
+  wall->set_static(true);  // batched, and still an occluder
+  // One batch of three boxes in two parts: one in front of the wall, two behind it.
+  auto mat = StandardMaterials::unshaded(Color(1, 0, 0));
+  for (const Vector3& at : {Vector3(1, 1, 5), Vector3(1, 1, 0.5f), Vector3(2, 1, 0.5f)}) add_box(at, mat)->set_static(true);
+  const RenderFrame& f = frame();
+  EXPECT_EQ(renderer->stats().occluded, 1);
+  std::size_t drawn = 0;
+  for (const RenderFrame::Pass& p : f.passes) {
+    const RenderFrame::Item& item = f.items[p.item];
+    if (!item.parts) drawn += item.mesh->element_count();
+    for (std::uint32_t r = 0; r < p.range_count; ++r) drawn += f.ranges[p.first_range + r].count;
+  }
+  EXPECT_EQ(drawn, 2 * box->element_count()) << "the wall and the box in front of it";
+}
+
 TEST_F(RendererTest, NullBackendHasNoPixels) {
   frame();
   Image img;
