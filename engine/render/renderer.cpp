@@ -39,6 +39,14 @@ struct Frustum {
   }
 };
 
+// Whether any pass of the material draws without the depth test (name tags over the
+// scenery): an occluder does not hide such an item.
+bool shows_through(const Material* m) {
+  for (int depth = 0; m && depth < 8; m = m->next_pass.get(), ++depth)
+    if (!m->depth_test) return true;
+  return false;
+}
+
 }  // namespace
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings)
@@ -247,7 +255,8 @@ void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlus
   std::vector<Candidate> candidates;
   for (auto& item : frame.items) {
     item.in_view = frustum.intersects(item.world_aabb);
-    if (item.in_view && occlusion && !item.shadow_only && occlusion->is_hidden(item.world_aabb)) {
+    if (item.in_view && occlusion && !item.shadow_only && !shows_through(item.material) &&
+        occlusion->is_hidden(item.world_aabb)) {
       item.in_view = false;
       ++_stats.occluded;
     }
@@ -315,13 +324,14 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
     const float distance = distance_to(item.world_aabb);
     visible.clear();
     if (item.parts) {
+      const bool may_hide = occlusion && !shows_through(item.material);
       item_lights.clear();
       for (std::size_t k = 0; k < frame.omni_lights.size() && k < 0xffff; ++k)
         if (item.world_aabb.intersects_sphere(frame.omni_lights[k].position, frame.omni_lights[k].range))
           item_lights.push_back(std::uint16_t(k));
       for (const RenderFrame::Part& part : *item.parts) {
         if (!frustum.intersects(part.aabb)) continue;
-        if (occlusion && occlusion->is_hidden(part.aabb)) {
+        if (may_hide && occlusion->is_hidden(part.aabb)) {
           ++_stats.occluded;
           continue;
         }

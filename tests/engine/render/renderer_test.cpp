@@ -177,6 +177,14 @@ TEST_F(RendererTest, OccludersHideWhatIsBehindThemFromWhereverTheCameraIs) {
   EXPECT_FALSE(in_view(before));
   EXPECT_TRUE(in_view(wall));
 
+  // What draws without the depth test shows through (a name tag behind the wall).
+  auto tag = StandardMaterials::lines(true);
+  auto* tagged = world->make_child<MeshInstance3D>(PrimitiveMesh::box({0.5f, 0.5f, 0.5f}), tag);
+  tagged->set_position({0, 0, 5});
+  frame();
+  EXPECT_TRUE(in_view(tagged));
+  EXPECT_FALSE(in_view(before));
+
   // A transparent wall, or culling turned off, hides nothing.
   renderer->set_occlusion_culling(false);
   frame();
