@@ -23,9 +23,8 @@ NetDispatcher::Outcome NetDispatcher::dispatch(const NetEvent& event, bool local
     ++_stats.wrong_channel;
     return Outcome::WRONG_CHANNEL;
   }
-  // Keep the handler alive even if it registers more calls while it runs.
-  const auto run = entry.run;
-  if (!run(event.peer, reader)) {
+  // A handler may register more calls while it runs: map entries stay where they are.
+  if (!entry.run(event.peer, reader)) {
     ++_stats.malformed;
     return Outcome::MALFORMED;
   }
