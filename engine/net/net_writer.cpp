@@ -26,6 +26,11 @@ void NetWriter::put_varint(std::uint64_t value) {
   _bytes.push_back(static_cast<std::uint8_t>(value));
 }
 
+void NetWriter::put_zigzag(std::int64_t value) {
+  const std::uint64_t u = static_cast<std::uint64_t>(value);
+  put_varint((u << 1) ^ (value < 0 ? ~std::uint64_t{0} : 0));
+}
+
 void NetWriter::put_float(float value) {
   std::uint32_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
@@ -68,8 +73,7 @@ void NetWriter::write_bool(bool value) {
 void NetWriter::write_int(std::int64_t value) {
   if (!begin_value()) return;
   _bytes.push_back(static_cast<std::uint8_t>(NetKind::INT));
-  const std::uint64_t u = static_cast<std::uint64_t>(value);
-  put_varint((u << 1) ^ (value < 0 ? ~std::uint64_t{0} : 0));
+  put_zigzag(value);
   _nesting.value_done();
 }
 
@@ -152,8 +156,7 @@ void NetWriter::write_key(std::int64_t key) {
   if (!ok()) return;
   if (!_nesting.key_expected(NetKind::INT_RECORD))
     return fail("an integer key outside an integer record");
-  const std::uint64_t u = static_cast<std::uint64_t>(key);
-  put_varint((u << 1) ^ (key < 0 ? ~std::uint64_t{0} : 0));
+  put_zigzag(key);
   _nesting.key_taken();
 }
 

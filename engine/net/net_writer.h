@@ -60,9 +60,9 @@ class NetWriter {
   void begin_container(NetKind kind, std::size_t count, std::size_t cap);
   void fail(std::string message);
   void put_varint(std::uint64_t value);
+  void put_zigzag(std::int64_t value);
   void put_float(float value);
   void put_text(std::string_view text);
-
 
   NetLimits _limits;
   std::vector<std::uint8_t> _bytes;
