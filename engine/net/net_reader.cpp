@@ -115,8 +115,7 @@ bool NetReader::read_int(std::int64_t& out) {
 bool NetReader::read_int(std::int32_t& out) {
   std::int64_t v = 0;
   if (!read_int(v)) return false;
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-    return fail("integer out of range");
+  if (!fits<std::int32_t>(v)) return fail("integer out of range");
   out = static_cast<std::int32_t>(v);
   return true;
 }

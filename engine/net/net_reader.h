@@ -73,7 +73,12 @@ class NetReader {
   bool begin_container(NetKind kind, std::size_t cap, std::size_t& count);
   bool read_dictionary(Dictionary& out);
   bool read_array(Array& out);
-
+  // Whether v is a value of the integer type T.
+  template <class T>
+  static bool fits(std::int64_t v) {
+    return v >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+           (v <= 0 || static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
+  }
 
   std::span<const std::uint8_t> _bytes;
   NetLimits _limits;
@@ -91,9 +96,7 @@ bool NetReader::read(T& out) {
   } else if constexpr (std::is_integral_v<T>) {
     std::int64_t v = 0;
     if (!read_int(v)) return false;
-    if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-        (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
-      return fail("integer out of range");
+    if (!fits<T>(v)) return fail("integer out of range");
     out = static_cast<T>(v);
     return true;
   } else if constexpr (std::is_same_v<T, float>) {
@@ -140,9 +143,7 @@ bool NetReader::read(T& out) {
       } else {
         std::int64_t wide = 0;
         if (!read_key(wide)) return false;
-        if (wide < static_cast<std::int64_t>(std::numeric_limits<Key>::min()) ||
-            (wide > 0 && static_cast<std::uint64_t>(wide) > static_cast<std::uint64_t>(std::numeric_limits<Key>::max())))
-          return fail("record key out of range");
+        if (!fits<Key>(wide)) return fail("record key out of range");
         key = static_cast<Key>(wide);
       }
       typename T::mapped_type item{};
