@@ -124,6 +124,8 @@ NetTransport::OpenResult NetTransport::connect(std::string_view host_text, std::
   return result;
 }
 
+bool NetTransport::PeerRecord::current() const { return peer->connectID == connect_id; }
+
 bool NetTransport::is_connected() const {
   if (_is_host) return true;
   const PeerRecord* host = find(kNetHostPeer);
@@ -189,7 +191,7 @@ void NetTransport::poll(std::vector<NetEvent>& out) {
           out.push_back(std::move(e));
         } else {
           PeerRecord* record = find(ev.peer);
-          if (!record || record->connect_id != ev.peer->connectID || record->connected) break;
+          if (!record || !record->current() || record->connected) break;
           record->connected = true;
           apply_timeout(ev.peer, _config.timeout);
           NetEvent e;
@@ -215,8 +217,8 @@ void NetTransport::poll(std::vector<NetEvent>& out) {
       }
       case ENET_EVENT_TYPE_RECEIVE: {
         PeerRecord* record = find(ev.peer);
-        if (record && record->connect_id == ev.peer->connectID && record->connected &&
-            ev.channelID < kNetChannelCount && ev.packet->dataLength <= _config.max_packet_size) {
+        if (record && record->current() && record->connected && ev.channelID < kNetChannelCount &&
+            ev.packet->dataLength <= _config.max_packet_size) {
           NetEvent e;
           e.type = NetEventType::PACKET;
           e.peer = record->id;
@@ -237,8 +239,7 @@ void NetTransport::flush() { enet_host_flush(_host); }
 
 bool NetTransport::send(NetPeerId peer, NetChannel channel, std::span<const std::uint8_t> bytes) {
   PeerRecord* record = find(peer);
-  if (!record || !record->connected || record->leaving || !valid_channel(channel) ||
-      bytes.size() > _config.max_packet_size || record->peer->connectID != record->connect_id)
+  if (!record || !record->sendable() || !valid_channel(channel) || bytes.size() > _config.max_packet_size)
     return false;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), packet_flags(channel));
   if (!packet) return false;
@@ -254,7 +255,7 @@ int NetTransport::send_to_all(NetChannel channel, std::span<const std::uint8_t> 
   ENetPacket* packet = nullptr;
   int sent = 0;
   for (PeerRecord& r : _peers) {
-    if (r.id == except || !r.connected || r.leaving || r.peer->connectID != r.connect_id) continue;
+    if (r.id == except || !r.sendable()) continue;
     if (!packet) packet = enet_packet_create(bytes.data(), bytes.size(), packet_flags(channel));
     if (!packet) return sent;
     if (enet_peer_send(r.peer, static_cast<enet_uint8>(channel), packet) == 0) ++sent;
@@ -281,14 +282,14 @@ void NetTransport::disconnect_all(std::uint32_t reason) {
 bool NetTransport::disconnect_now(NetPeerId peer) {
   PeerRecord* record = find(peer);
   if (!record) return false;
-  if (record->peer->connectID == record->connect_id) enet_peer_disconnect_now(record->peer, 0);
+  if (record->current()) enet_peer_disconnect_now(record->peer, 0);
   erase(peer);
   return true;
 }
 
 bool NetTransport::set_timeout(NetPeerId peer, const NetTimeout& timeout) {
   PeerRecord* record = find(peer);
-  if (!record || record->peer->connectID != record->connect_id) return false;
+  if (!record || !record->current()) return false;
   apply_timeout(record->peer, timeout);
   return true;
 }

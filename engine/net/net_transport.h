@@ -86,6 +86,11 @@ class NetTransport {
     NetAddress address;
     bool connected = false;         // the connection completed
     bool leaving = false;           // we started a graceful disconnect
+
+    // ENet has not handed the struct to another connection since.
+    bool current() const;
+    // Connected, not leaving and current: packets may go to it.
+    bool sendable() const { return connected && !leaving && current(); }
   };
 
   NetTransport(_ENetHost* host, bool is_host, const NetTransportConfig& config);
