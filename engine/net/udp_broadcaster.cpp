@@ -1,7 +1,6 @@
 #include "engine/net/udp_broadcaster.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
