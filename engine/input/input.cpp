@@ -32,6 +32,13 @@ float normalise_axis(Sint16 value) { return std::clamp(static_cast<float>(value)
 
 bool is_trigger(PadAxis a) { return a == PadAxis::TRIGGER_LEFT || a == PadAxis::TRIGGER_RIGHT; }
 
+// Whether a code names a gamepad button / axis of the standard layout.
+bool is_pad_button(int code) { return code >= 0 && code < static_cast<int>(PadButton::COUNT); }
+bool is_pad_axis(int code) { return code >= 0 && code < static_cast<int>(PadAxis::COUNT); }
+
+// The bit of a mouse button in the held mask; 0 for a number the mask cannot hold.
+unsigned button_bit(int button) { return button >= 1 && button <= 31 ? 1u << button : 0u; }
+
 unsigned modifiers_of(Uint16 mod) {
   unsigned m = 0;
   if (mod & KMOD_SHIFT) m |= MOD_SHIFT;
@@ -181,10 +188,10 @@ void Input::_apply(const InputEvent& ev) {
       break;
     }
     case InputEvent::Kind::MOUSE_BUTTON: {
-      const int b = static_cast<int>(ev.mouse_button);
-      if (b < 1 || b > 31) return;
-      if (ev.pressed) _mouse_buttons |= 1u << b;
-      else _mouse_buttons &= ~(1u << b);
+      const unsigned bit = button_bit(static_cast<int>(ev.mouse_button));
+      if (!bit) return;
+      if (ev.pressed) _mouse_buttons |= bit;
+      else _mouse_buttons &= ~bit;
       _mouse_position = ev.position;
       break;
     }
@@ -194,14 +201,14 @@ void Input::_apply(const InputEvent& ev) {
     case InputEvent::Kind::PAD_BUTTON: {
       Pad* p = _pad(ev.device);
       const int b = static_cast<int>(ev.pad_button);
-      if (!p || b < 0 || b >= static_cast<int>(PadButton::COUNT)) return;
+      if (!p || !is_pad_button(b)) return;
       p->buttons[static_cast<std::size_t>(b)] = ev.pressed;
       break;
     }
     case InputEvent::Kind::PAD_AXIS: {
       Pad* p = _pad(ev.device);
       const int a = static_cast<int>(ev.pad_axis);
-      if (!p || a < 0 || a >= static_cast<int>(PadAxis::COUNT) || !std::isfinite(ev.axis_value)) return;
+      if (!p || !is_pad_axis(a) || !std::isfinite(ev.axis_value)) return;
       p->axes[static_cast<std::size_t>(a)] = std::clamp(ev.axis_value, is_trigger(ev.pad_axis) ? 0.0f : -1.0f, 1.0f);
       break;
     }
@@ -254,17 +261,17 @@ void Input::remove_consumer(int id) {
 float Input::_binding_raw(const InputBinding& b) const {
   switch (b.kind) {
     case InputBinding::Kind::KEY:
-      return std::find(_keys_down.begin(), _keys_down.end(), b.code) != _keys_down.end() ? 1.0f : 0.0f;
+      return is_key_pressed(static_cast<Key>(b.code)) ? 1.0f : 0.0f;
     case InputBinding::Kind::MOUSE_BUTTON:
-      return (b.code >= 1 && b.code <= 31 && (_mouse_buttons & (1u << b.code))) ? 1.0f : 0.0f;
+      return is_mouse_button_pressed(static_cast<MouseButton>(b.code)) ? 1.0f : 0.0f;
     case InputBinding::Kind::PAD_BUTTON: {
-      if (b.code < 0 || b.code >= static_cast<int>(PadButton::COUNT)) return 0.0f;
+      if (!is_pad_button(b.code)) return 0.0f;
       for (const Pad& p : _pads)
         if ((b.device < 0 || b.device == p.device) && p.buttons[static_cast<std::size_t>(b.code)]) return 1.0f;
       return 0.0f;
     }
     case InputBinding::Kind::PAD_AXIS: {
-      if (b.code < 0 || b.code >= static_cast<int>(PadAxis::COUNT)) return 0.0f;
+      if (!is_pad_axis(b.code)) return 0.0f;
       float best = 0.0f;
       for (const Pad& p : _pads)
         if (b.device < 0 || b.device == p.device)
@@ -392,8 +399,7 @@ bool Input::is_key_pressed(Key key) const {
 }
 
 bool Input::is_mouse_button_pressed(MouseButton button) const {
-  const int b = static_cast<int>(button);
-  return b >= 1 && b <= 31 && (_mouse_buttons & (1u << b));
+  return (_mouse_buttons & button_bit(static_cast<int>(button))) != 0;
 }
 
 void Input::release_keys_and_mouse() {
@@ -475,14 +481,14 @@ std::string Input::pad_name(int device) const {
 float Input::pad_axis(int device, PadAxis axis) const {
   const Pad* p = _pad(device);
   const int a = static_cast<int>(axis);
-  if (!p || a < 0 || a >= static_cast<int>(PadAxis::COUNT)) return 0.0f;
+  if (!p || !is_pad_axis(a)) return 0.0f;
   return p->axes[static_cast<std::size_t>(a)];
 }
 
 bool Input::pad_button(int device, PadButton button) const {
   const Pad* p = _pad(device);
   const int b = static_cast<int>(button);
-  if (!p || b < 0 || b >= static_cast<int>(PadButton::COUNT)) return false;
+  if (!p || !is_pad_button(b)) return false;
   return p->buttons[static_cast<std::size_t>(b)];
 }
 
