@@ -167,6 +167,18 @@ bool with_query_shape(const Shape& shape, F&& fn) {
   return false;
 }
 
+// The contacts of a query shape at a pose (the kinds with_query_shape supports; others find
+// nothing).
+void shape_contacts(btCollisionWorld& world, const Shape& shape, const Transform3D& pose, ContactCallback& contacts) {
+  with_query_shape(shape, [&](btConvexShape& s) {
+    btCollisionObject query;
+    query.setCollisionShape(&s);
+    query.setWorldTransform(to_bt(pose.orthonormalized()));
+    contacts.query = &query;
+    world.contactTest(&query, contacts);
+  });
+}
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() : _bullet(std::make_unique<BulletWorld>()) {
@@ -316,8 +328,7 @@ void PhysicsWorld::_update_triggers() {
       if (b) _events.push_back({Handle<TriggerVolume>(t), t->_inside[i], false});
       t->_inside.erase(t->_inside.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    for (const void* p : _touching) {
-      auto* b = static_cast<CollisionObject*>(const_cast<void*>(p));
+    for (CollisionObject* b : _touching) {
       if (t->overlaps(b)) continue;
       t->_inside.emplace_back(b);
       _events.push_back({Handle<TriggerVolume>(t), Handle<CollisionObject>(b), true});
@@ -367,40 +378,24 @@ std::optional<RestContact> PhysicsWorld::rest_contact(const Shape& shape, const 
                                                       const QueryParams& params) {
   if (shape.kind == Shape::Kind::SPHERE) return rest_contact(pose.origin, shape.radius, params);
   flush();
-  std::optional<RestContact> result;
-  with_query_shape(shape, [&](btConvexShape& s) {
-    btCollisionObject query;
-    query.setCollisionShape(&s);
-    query.setWorldTransform(to_bt(pose.orthonormalized()));
-    ContactCallback cb(params, &query);
-    _bullet->world().contactTest(&query, cb);
-    result = cb.deepest;
-  });
-  return result;
+  ContactCallback contacts(params, nullptr);
+  shape_contacts(_bullet->world(), shape, pose, contacts);
+  return contacts.deepest;
 }
 
 std::size_t PhysicsWorld::overlap_shape(const Shape& shape, const Transform3D& pose, const QueryParams& params,
                                         std::span<OverlapHit> out) {
   if (out.empty()) return 0;
   flush();
+  ContactCallback contacts(params, nullptr);
+  contacts.out = out;
   if (shape.kind == Shape::Kind::SPHERE) {
     if (!(shape.radius > 0.0f)) return 0;
-    ContactCallback contacts(params, nullptr);
-    contacts.out = out;
     sphere_contacts(_bullet->world(), pose.origin, shape.radius, contacts);
-    return contacts.count;
+  } else {
+    shape_contacts(_bullet->world(), shape, pose, contacts);
   }
-  std::size_t count = 0;
-  with_query_shape(shape, [&](btConvexShape& s) {
-    btCollisionObject query;
-    query.setCollisionShape(&s);
-    query.setWorldTransform(to_bt(pose.orthonormalized()));
-    ContactCallback cb(params, &query);
-    cb.out = out;
-    _bullet->world().contactTest(&query, cb);
-    count = cb.count;
-  });
-  return count;
+  return contacts.count;
 }
 
 std::size_t PhysicsWorld::overlap_sphere(const Vector3& center, float radius, const QueryParams& params,

@@ -93,7 +93,7 @@ class PhysicsWorld : public TreeService {
   // Reused every tick (no allocation in steady state).
   std::vector<Handle<RigidBody>> _integrating;
   std::vector<TriggerEvent> _events;
-  std::vector<const void*> _touching;
+  std::vector<CollisionObject*> _touching;
   double _damping_dt = 0.0;
   // Bodies built since the broadphase trees were last rebuilt, and steps since then: Bullet
   // moves resting proxies into its fixed tree one insertion at a time over its first steps.
