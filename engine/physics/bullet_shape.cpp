@@ -34,6 +34,10 @@ bool is_identity(const Transform3D& t) {
 BulletShape::BulletShape() = default;
 BulletShape::~BulletShape() = default;
 
+float BulletShape::inner_margin(const Vector3& half_extents) {
+  return std::min(kDefaultMargin, 0.5f * std::min({half_extents.x, half_extents.y, half_extents.z}));
+}
+
 btCollisionShape* BulletShape::_own(std::unique_ptr<btCollisionShape> s) {
   _owned.push_back(std::move(s));
   return _owned.back().get();
@@ -45,8 +49,7 @@ btCollisionShape* BulletShape::_make(const Shape& shape, const Vector3& scale) {
     case Shape::Kind::BOX: {
       const Vector3 h = glm::max(shape.half_extents() * scale, Vector3(kMinSize));
       auto box = std::make_unique<btBoxShape>(to_bt(h));
-      // The margin lies inside the box; keep it small on thin holds.
-      box->setMargin(std::min(kDefaultMargin, 0.5f * std::min({h.x, h.y, h.z})));
+      box->setMargin(inner_margin(h));
       return _own(std::move(box));
     }
     case Shape::Kind::SPHERE: {
@@ -62,7 +65,7 @@ btCollisionShape* BulletShape::_make(const Shape& shape, const Vector3& scale) {
       const Vector3 h = glm::max(Vector3(shape.radius * scale.x, 0.5f * shape.height * scale.y, shape.radius * scale.z),
                                  Vector3(kMinSize));
       auto cyl = std::make_unique<btCylinderShape>(to_bt(h));
-      cyl->setMargin(std::min(kDefaultMargin, 0.5f * std::min({h.x, h.y, h.z})));
+      cyl->setMargin(inner_margin(h));
       return _own(std::move(cyl));
     }
     case Shape::Kind::CONVEX: {

@@ -30,6 +30,10 @@ class BulletShape {
 
   btCollisionShape* root() const { return _root; }
 
+  // The margin of a box or cylinder of these half extents: Bullet's usual one, but at most
+  // half the thinnest extent, since it lies inside the shape (thin holds stay exact).
+  static float inner_margin(const Vector3& half_extents);
+
  private:
   btCollisionShape* _make(const Shape& shape, const Vector3& scale);
   btCollisionShape* _own(std::unique_ptr<btCollisionShape> s);

@@ -129,8 +129,6 @@ void sphere_contacts(btCollisionWorld& world, const Vector3& center, float radiu
   world.getBroadphase()->aabbTest(c - ext, c + ext, q);
 }
 
-float query_margin(float smallest_half) { return std::min(0.04f, 0.5f * smallest_half); }
-
 // Runs fn with a Bullet shape for a query shape built on the stack (no allocation). Only the
 // simple convex kinds are supported; returns false for the others.
 template <class F>
@@ -145,7 +143,7 @@ bool with_query_shape(const Shape& shape, F&& fn) {
     case Shape::Kind::BOX: {
       const Vector3 h = shape.half_extents();
       btBoxShape s(to_bt(h));
-      s.setMargin(query_margin(std::min({h.x, h.y, h.z})));
+      s.setMargin(BulletShape::inner_margin(h));
       fn(static_cast<btConvexShape&>(s));
       return true;
     }
@@ -158,7 +156,7 @@ bool with_query_shape(const Shape& shape, F&& fn) {
     case Shape::Kind::CYLINDER: {
       const Vector3 h(shape.radius, 0.5f * shape.height, shape.radius);
       btCylinderShape s(to_bt(h));
-      s.setMargin(query_margin(std::min(h.x, h.y)));
+      s.setMargin(BulletShape::inner_margin(h));
       fn(static_cast<btConvexShape&>(s));
       return true;
     }
