@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "coop/team_handle.h"
 #include "coop/team_handles.h"
@@ -62,6 +63,17 @@ eng::Vector3 look_direction(const ClimbInputFrame& frame, const eng::Vector3& fa
 
 float hand_wetness(const eng::Vector3& point) {
   return EnvZone::all().empty() ? 0.0f : EnvZone::wet_point(point);
+}
+
+// The bodies a query ignores: the climber's own list, plus one more body (0: none) copied
+// into storage only then, so that the usual step copies nothing.
+std::span<const eng::ObjectId> exclusions_plus(const std::vector<eng::ObjectId>& own, eng::ObjectId extra,
+                                               std::vector<eng::ObjectId>& storage) {
+  if (extra == 0) return own;
+  storage.reserve(own.size() + 1);
+  storage.assign(own.begin(), own.end());
+  storage.push_back(extra);
+  return storage;
 }
 
 }  // namespace
@@ -516,11 +528,13 @@ void Climber::_update_aim(eng::PhysicsWorld& space, const eng::Vector3& position
   eng::Vector3 o = frame.look_origin;
   if (is_zero(o)) o = position + UP * 0.5f - d * 3.0f;
 
-  std::vector<eng::ObjectId> exclude = _exclude;
+  eng::ObjectId car_id = 0;
   if (grounded) {
     if (auto* car = dynamic_cast<MechBody*>(ground_body.get()); car && car->is_inside_tree())
-      exclude.push_back(car->object_id());
+      car_id = car->object_id();
   }
+  std::vector<eng::ObjectId> storage;
+  const std::span<const eng::ObjectId> exclude = exclusions_plus(_exclude, car_id, storage);
   const eng::Vector3 end = o + d * config.aim_distance;
   const auto hit = space.intersect_ray(o, end, {.mask = PhysLayers::AIM_MASK, .exclude = exclude});
 
@@ -544,8 +558,8 @@ std::optional<Climber::Grip> Climber::_find_grip(eng::PhysicsWorld& space, const
   const float dist = glm::distance(a, shoulder);
   if (!(dist >= 0.01f)) return std::nullopt;
   const eng::Vector3 u = (a - shoulder) / dist;
-  std::vector<eng::ObjectId> exclude = _exclude;
-  if (ignored != 0) exclude.push_back(ignored);
+  std::vector<eng::ObjectId> storage;
+  const std::span<const eng::ObjectId> exclude = exclusions_plus(_exclude, ignored, storage);
 
   eng::CollisionObject* target = aim_collider.get();
   if (target && (!target->is_inside_tree() || dist >= 2.0f * config.reach_length || target->object_id() == ignored))
