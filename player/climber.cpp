@@ -17,6 +17,7 @@
 #include "player/i_belay_rope.h"
 #include "player/i_interactable.h"
 #include "player/i_outfit_wearer.h"
+#include "player/node_tag.h"
 #include "world/hold.h"
 #include "world/i_load_receiver.h"
 #include "world/env/env_zone.h"
@@ -40,13 +41,6 @@ constexpr std::string_view LEG_KNOCK_REASON = "Ноги задели препя�
 
 // Checkpoint titles that still move the respawn point in hard difficulty.
 constexpr std::array<std::string_view, 3> HARD_RESPAWN_PREFIXES = {"Лагерь", "Вершина", "Базовый"};
-
-// A node tag: present with any value other than false.
-bool has_tag(const eng::Node& node, const std::string& key) {
-  if (!node.has_meta(key)) return false;
-  const eng::Variant& v = node.get_meta(key);
-  return !(v.is_bool() && !v.as_bool()) && !v.is_nil();
-}
 
 eng::Vector3 horizontal(const eng::Vector3& v) { return eng::Vector3(v.x, 0.0f, v.z); }
 
@@ -726,7 +720,7 @@ void Climber::_probe_ground(eng::PhysicsWorld& space, const eng::Vector3& positi
   ground_body = eng::Handle<eng::CollisionObject>(body);
   ground_velocity = carry;
   _coyote_time = config.coyote_time;
-  on_ice = has_tag(*body, "ice");
+  on_ice = NodeTag::has(*body, "ice");
 }
 
 void Climber::_check_leg_obstacles(eng::PhysicsWorld& space, const eng::Vector3& position,
@@ -993,7 +987,7 @@ eng::Vector3 Climber::_solve_ropes(const eng::Vector3& position, const eng::Vect
                                    const ClimbInputFrame& frame, float dt) {
   // Pulling in a car with a chain hoist works the chain, not the arms.
   const eng::CollisionObject* floor = ground_body.get();
-  const bool hoisting = grounded && floor && has_tag(*floor, "hoist_car");
+  const bool hoisting = grounded && floor && NodeTag::has(*floor, "hoist_car");
   const float target = frame.pull && !exhausted && !hoisting ? config.pull_length : config.arm_length;
   for (HandGrip& h : hands) {
     if (!h.is_gripped()) continue;

@@ -12,6 +12,7 @@
 #include "engine/scene/scene_tree.h"
 #include "player/belay_rope.h"
 #include "player/climber.h"
+#include "player/node_tag.h"
 #include "player/orbit_camera.h"
 #include "world/hold.h"
 #include "world/mech/i_hot_owner.h"
@@ -29,13 +30,6 @@ const Vector3 UP(0.0f, 1.0f, 0.0f);
 constexpr std::size_t MAX_TAPS = 32;
 // Hits of one target search.
 constexpr std::size_t MAX_HITS = 48;
-
-// A node tag: present with any value other than false.
-bool has_tag(const eng::Node& node, const std::string& key) {
-  if (!node.has_meta(key)) return false;
-  const eng::Variant& v = node.get_meta(key);
-  return !(v.is_bool() && !v.as_bool()) && !v.is_nil();
-}
 
 Vector3 normalized_or(const Vector3& v, const Vector3& fallback) {
   const float len2 = glm::dot(v, v);
@@ -261,7 +255,7 @@ ClimbInputFrame TouchInput::process(ClimbInputFrame f) {
   bool pull = f.pull;
   if (mv.y > 0.55f && ((gripping && !c->grounded && !c->feet_planted) || c->state == Climber::ROPE)) pull = true;
   const eng::CollisionObject* floor = c->ground_body.get();
-  if (c->grounded && gripping && floor && has_tag(*floor, "hoist_car") && mv.y > 0.55f) {
+  if (c->grounded && gripping && floor && NodeTag::has(*floor, "hoist_car") && mv.y > 0.55f) {
     pull = true;
     f.move_world = Vector3(0.0f);
   }
@@ -315,7 +309,7 @@ ClimbInputFrame TouchInput::process(ClimbInputFrame f) {
 
   // Tuck on hooks that need it.
   for (const HandGrip& h : c->hands)
-    if (h.is_gripped() && h.is_anchor_valid() && has_tag(*h.body.get(), "tuck_hint")) f.tuck = true;
+    if (h.is_gripped() && h.is_anchor_valid() && NodeTag::has(*h.body.get(), "tuck_hint")) f.tuck = true;
 
   // Jump.
   if (f.jump_pressed) {
@@ -616,7 +610,7 @@ TouchInput::Target TouchInput::_find(const Vector3& pref, float max_d, bool stri
       if (ad < SAME_HOLD || (h.body.get() == hold && ad < 0.35f)) s -= strict ? 2.5f : 0.4f;
     }
     const auto* hot = dynamic_cast<const IHotOwner*>(hold->mech.get());
-    if (has_tag(*hold, "hot") || (hot && hot->is_hot())) s -= 1.5f;
+    if (NodeTag::has(*hold, "hot") || (hot && hot->is_hot())) s -= 1.5f;
 
     if (s > best_s) {
       best_s = s;
