@@ -844,7 +844,7 @@ void Climber::_update_facing(const ClimbInputFrame& frame, float dt) {
     }
   }
   if (!std::isfinite(target)) return;
-  facing_yaw += eng::angle_difference(facing_yaw, target) * (1.0f - std::exp(-config.turn_speed * dt));
+  facing_yaw += eng::angle_difference(facing_yaw, target) * eng::smoothing_factor(config.turn_speed, dt);
 }
 
 // --- locomotion, jumps and arm ropes -----------------------------------------------------------

@@ -19,8 +19,6 @@ constexpr eng::Vector3 UP{0.0f, 1.0f, 0.0f};
 
 float yaw_of(const eng::Vector3& d) { return std::atan2(-d.x, -d.z); }
 
-float smoothing(float rate, float dt) { return 1.0f - std::exp(-rate * dt); }
-
 }  // namespace
 
 OrbitCamera::OrbitCamera(std::string name) : eng::Node3D(std::move(name)) {}
@@ -190,10 +188,10 @@ void OrbitCamera::update(float dt) {
 
   const eng::Vector3 goal = c->global_position() + UP * target_height;
   if (glm::distance(_follow, goal) > SNAP_DISTANCE) _follow = goal;
-  _follow = eng::lerp(_follow, goal, smoothing(follow_sharpness, dt));
+  _follow = eng::lerp(_follow, goal, eng::smoothing_factor(follow_sharpness, dt));
 
-  _length = eng::lerp(_length, desired_distance(), smoothing(zoom_sharpness, dt));
-  _camera->fov = eng::lerp(_camera->fov, desired_fov(), smoothing(3.0f, dt));
+  _length = eng::lerp(_length, desired_distance(), eng::smoothing_factor(zoom_sharpness, dt));
+  _camera->fov = eng::lerp(_camera->fov, desired_fov(), eng::smoothing_factor(3.0f, dt));
   _place();
   _shake(dt);
   _near_hide();
@@ -256,8 +254,8 @@ void OrbitCamera::_auto_turn(float dt) {
       }
       break;
   }
-  if (turn) yaw = eng::lerp_angle(yaw, target_yaw, smoothing(rate, dt));
-  if (set_pitch) pitch = eng::lerp(pitch, target_pitch, smoothing(0.8f, dt));
+  if (turn) yaw = eng::lerp_angle(yaw, target_yaw, eng::smoothing_factor(rate, dt));
+  if (set_pitch) pitch = eng::lerp(pitch, target_pitch, eng::smoothing_factor(0.8f, dt));
 }
 
 void OrbitCamera::_shake(float dt) {

@@ -36,18 +36,13 @@ Vector3 normalized_or(const Vector3& v, const Vector3& fallback) {
   return len2 > 1e-12f && std::isfinite(len2) ? v / std::sqrt(len2) : fallback;
 }
 
-Vector3 limit_length(const Vector3& v, float max_length) {
-  const float len = glm::length(v);
-  return len > max_length ? v * (max_length / len) : v;
-}
-
 bool finite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // (mv.x, 0, -mv.y) turned about up by yaw, at most length 1: stick forward walks away from the
 // camera.
 Vector3 move_world_of(const Vector2& mv, float yaw) {
   const float s = std::sin(yaw), c = std::cos(yaw);
-  return limit_length(Vector3(mv.x * c - mv.y * s, 0.0f, -mv.x * s - mv.y * c), 1.0f);
+  return eng::clamp_length(Vector3(mv.x * c - mv.y * s, 0.0f, -mv.x * s - mv.y * c), 1.0f);
 }
 
 }  // namespace
@@ -270,9 +265,9 @@ ClimbInputFrame TouchInput::process(ClimbInputFrame f) {
       if (c->feet_planted && !stick_on) {
         const Vector3& n = c->wall_normal;
         const Vector3 right = normalized_or(glm::cross(UP, n), Vector3(1.0f, 0.0f, 0.0f));
-        f.move_world = limit_length(-n * eng::clamp(3.0f * to.y, -1.0f, 1.0f) +
-                                        right * eng::clamp(3.0f * glm::dot(to, right), -1.0f, 1.0f),
-                                    1.0f);
+        f.move_world = eng::clamp_length(-n * eng::clamp(3.0f * to.y, -1.0f, 1.0f) +
+                                             right * eng::clamp(3.0f * glm::dot(to, right), -1.0f, 1.0f),
+                                         1.0f);
       } else if (!c->feet_planted) {
         pull = true;
       }
