@@ -15,8 +15,6 @@
 #include "engine/platform/main_loop.h"
 #include "engine/platform/os.h"
 #include "engine/platform/window.h"
-#include "engine/render/camera_3d.h"
-#include "engine/render/directional_light_3d.h"
 #include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"

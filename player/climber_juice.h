@@ -40,8 +40,6 @@ class ClimberJuice : public eng::Node {
 
   // The climber served; set before the node enters the scene. None: inert.
   eng::Handle<Climber> climber;
-  // The body model that made this node (not used by the effects).
-  eng::Handle<eng::Node> visual;
 
   // Dust of a height (m) and wetness (0..1); comparisons are strict.
   static eng::Color dust_color(float height, float wetness = 0.0f);

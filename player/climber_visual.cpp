@@ -294,7 +294,6 @@ void ClimberVisual::_ready() {
   if (c) {
     auto j = std::make_unique<ClimberJuice>("Juice");
     j->climber = c;
-    j->visual = this;
     juice = add_child(std::move(j));
     _connect_events(*c);
   }
@@ -646,9 +645,8 @@ void ClimberVisual::_simulate(Climber& c, float dt) {
   for (Pendant& p : _pendants) p.chain.step(_pendant_root(p), dt, pendant_acc);
 }
 
-Vector3 ClimberVisual::_gesture_target(int side, float s, const Vector3& shoulder, const Vector3& fwd,
+Vector3 ClimberVisual::_gesture_target(float s, const Vector3& shoulder, const Vector3& fwd,
                                        const Vector3& right) const {
-  (void)side;
   const float age = gesture_time(_a.gesture) - _a.gesture_t;
   const float raise = eng::clamp(age / 0.18f, 0.0f, 1.0f);
   if (_a.gesture == "point") {
@@ -689,7 +687,7 @@ void ClimberVisual::_simulate_arm(Climber& c, int side, float dt, float hs, bool
   } else if (hand.is_reaching()) {
     target = hand.reach_point;
   } else if (_a.gesture_t > 0.0f && _a.gesture_side == side) {
-    target = _gesture_target(side, s, shoulder, fwd, right);
+    target = _gesture_target(s, shoulder, fwd, right);
     pole = right * (0.8f * s) + kDown * 0.4f - fwd * 0.2f;
   } else if (_a.burn[i] > 0.0f) {
     const float bt = 1.0f - _a.burn[i] / BURN_TIME;

@@ -274,7 +274,7 @@ class ClimberVisual : public eng::Node3D, public ISaveListener, public IOutfitWe
   eng::Transform3D _pack_pivot_world() const;
   eng::Vector3 _jitter(float seed, float frequency) const;
   eng::Vector3 _rope_dir(const Climber& c, const eng::Vector3& from) const;
-  eng::Vector3 _gesture_target(int side, float s, const eng::Vector3& shoulder, const eng::Vector3& fwd,
+  eng::Vector3 _gesture_target(float s, const eng::Vector3& shoulder, const eng::Vector3& fwd,
                                const eng::Vector3& right) const;
   static void _place_segment(eng::Node3D* mesh, const eng::Vector3& a, const eng::Vector3& b, float base_length,
                              const eng::Vector3& forward, bool keep_length = false);

@@ -47,8 +47,6 @@ void OrbitCamera::_ready() {
   set_process_unhandled_input(true);
 }
 
-void OrbitCamera::_exit_tree() {}
-
 void OrbitCamera::set_target(Climber* climber) {
   target = climber;
   if (!climber) return;

@@ -109,7 +109,6 @@ class OrbitCamera : public eng::Node3D, public ITraumaReceiver, public ITouchMod
 
  protected:
   void _ready() override;
-  void _exit_tree() override;
   void _process(double dt) override;
   bool _unhandled_input(const eng::InputEvent& event) override;
 
