@@ -7,6 +7,7 @@
 #include "core/gear_catalog.h"
 #include "core/save_game.h"
 #include "core/toon.h"
+#include "player/climber_visual.h"
 #include "player/outfit_kit.h"
 
 namespace tez {
@@ -16,10 +17,10 @@ namespace {
 using eng::Color;
 using eng::Vector3;
 
+using CV = ClimberVisual;
 using K = OutfitKit;
 
-constexpr float kRim = 0.3f;
-constexpr float kHandOutline = 0.8f * HeroDoll::OUTLINE;
+constexpr float kHandOutline = 0.8f * CV::OUTLINE;
 constexpr Vector3 kOne{1.0f, 1.0f, 1.0f};
 constexpr Vector3 kNoTurn{0.0f, 0.0f, 0.0f};
 // The eye's rest scale; a blink squeezes its height to this fraction.
@@ -43,7 +44,7 @@ HeroDoll::HeroDoll(std::string name) : eng::Node3D(std::move(name)) {}
 eng::MeshInstance3D* HeroDoll::_add_carabiner(eng::Node3D* parent, const eng::Vector3& at, const eng::Color& gate) {
   eng::Node3D* holder = add_node(parent, "Carabiner", eng::Transform3D(at));
   eng::MeshInstance3D* body =
-      K::part(holder, K::torus(0.011f, 0.026f), {0, -0.03f, 0}, COL_METAL, {0.62f, 1, 1}, {90, 0, 90});
+      K::part(holder, K::torus(0.011f, 0.026f), {0, -0.03f, 0}, CV::COL_METAL, {0.62f, 1, 1}, {90, 0, 90});
   K::part(holder, K::box({0.012f, 0.034f, 0.016f}), {0, -0.03f, 0.016f}, gate, kOne, kNoTurn, 0.006f);
   return body;
 }
@@ -56,25 +57,25 @@ void HeroDoll::_build_body() {
   // Upper body.
   eng::Node3D* spine = add_node(this, "Spine");
   _spine = spine;
-  _jacket[0] = K::part(spine, K::capsule(0.17f, 0.46f), {0, -0.2f, 0}, jacket, kOne, kNoTurn, OUTLINE);
-  K::part(spine, K::sphere(0.155f), {0, -0.37f, 0}, COL_PANTS, {1.1f, 0.75f, 0.95f}, kNoTurn, OUTLINE);
-  K::part(spine, K::torus(0.15f, 0.2f), {0, -0.3f, 0}, COL_BELT, kOne, kNoTurn, OUTLINE);
-  K::part(spine, K::box({0.07f, 0.05f, 0.02f}), {0, -0.3f, -0.195f}, COL_METAL, kOne, kNoTurn, OUTLINE);
-  K::part(spine, K::torus(0.09f, 0.15f), {0, 0.03f, 0}, COL_SCARF, kOne, kNoTurn, OUTLINE);
-  K::part(spine, K::box({0.09f, 0.2f, 0.025f}), {0.07f, -0.07f, -0.16f}, COL_SCARF, kOne, {-12, 0, 8}, OUTLINE);
-  for (int i = 0; i < 3; ++i) _carabiners[i] = _add_carabiner(spine, kHarnessHolders[i], COL_GATES[i]);
+  _jacket[0] = K::part(spine, K::capsule(0.17f, 0.46f), {0, -0.2f, 0}, jacket, kOne, kNoTurn, CV::OUTLINE);
+  K::part(spine, K::sphere(0.155f), {0, -0.37f, 0}, CV::COL_PANTS, {1.1f, 0.75f, 0.95f}, kNoTurn, CV::OUTLINE);
+  K::part(spine, K::torus(0.15f, 0.2f), {0, -0.3f, 0}, CV::COL_BELT, kOne, kNoTurn, CV::OUTLINE);
+  K::part(spine, K::box({0.07f, 0.05f, 0.02f}), {0, -0.3f, -0.195f}, CV::COL_METAL, kOne, kNoTurn, CV::OUTLINE);
+  K::part(spine, K::torus(0.09f, 0.15f), {0, 0.03f, 0}, CV::COL_SCARF, kOne, kNoTurn, CV::OUTLINE);
+  K::part(spine, K::box({0.09f, 0.2f, 0.025f}), {0.07f, -0.07f, -0.16f}, CV::COL_SCARF, kOne, {-12, 0, 8}, CV::OUTLINE);
+  for (int i = 0; i < 3; ++i) _carabiners[i] = _add_carabiner(spine, kHarnessHolders[i], CV::COL_GATES[i]);
 
   // Head and face.
   eng::Node3D* head = add_node(spine, "Head", eng::Transform3D(Vector3(0, 0.08f, 0)));
   _head = head;
-  K::part(head, K::sphere(0.2f), {0, 0.17f, 0}, COL_SKIN, kOne, kNoTurn, OUTLINE);
+  K::part(head, K::sphere(0.2f), {0, 0.17f, 0}, CV::COL_SKIN, kOne, kNoTurn, CV::OUTLINE);
   for (int side = 0; side < 2; ++side) {
     const float s = side == 0 ? -1.0f : 1.0f;
-    _eyes[side] = K::part(head, K::sphere(0.032f), {0.072f * s, 0.2f, -0.178f}, COL_EYES, kEyeScale, kNoTurn, 0.0f);
-    K::part(head, K::sphere(0.032f), {0.12f * s, 0.13f, -0.155f}, COL_CHEEKS, {1.2f, 0.7f, 0.5f}, kNoTurn, 0.0f);
+    _eyes[side] = K::part(head, K::sphere(0.032f), {0.072f * s, 0.2f, -0.178f}, CV::COL_EYES, kEyeScale, kNoTurn, 0.0f);
+    K::part(head, K::sphere(0.032f), {0.12f * s, 0.13f, -0.155f}, CV::COL_CHEEKS, {1.2f, 0.7f, 0.5f}, kNoTurn, 0.0f);
   }
-  K::part(head, K::sphere(0.045f), {0, 0.15f, -0.2f}, Color(1.0f, 0.68f, 0.58f), kOne, kNoTurn, 0.0f);
-  K::part(head, K::torus(0.018f, 0.034f), {0, 0.095f, -0.172f}, COL_MOUTH, {1.2f, 1, 0.5f}, {80, 0, 0}, 0.0f);
+  K::part(head, K::sphere(0.045f), {0, 0.15f, -0.2f}, CV::COL_NOSE, kOne, kNoTurn, 0.0f);
+  K::part(head, K::torus(0.018f, 0.034f), {0, 0.095f, -0.172f}, CV::COL_MOUTH, {1.2f, 1, 0.5f}, {80, 0, 0}, 0.0f);
   _hat_slot = add_node(head, "Hat");
 
   // Pack, its carabiners and the rope coil.
@@ -82,12 +83,12 @@ void HeroDoll::_build_body() {
   _pack_slot = add_node(pack_pivot, "Pack");
   for (int i = 0; i < 3; ++i) {
     const Vector3 at(-0.235f, -0.03f - 0.1f * static_cast<float>(i), 0.16f);
-    _carabiners[3 + i] = _add_carabiner(pack_pivot, at, COL_GATES[(i + 1) % 3]);
+    _carabiners[3 + i] = _add_carabiner(pack_pivot, at, CV::COL_GATES[(i + 1) % 3]);
   }
   eng::Node3D* coil_holder = add_node(pack_pivot, "CoilHolder",
                                       eng::Transform3D(K::pack_coil_point(GearCatalog::default_in("pack"))));
   _coil_holder = coil_holder;
-  K::part(coil_holder, K::box({0.05f, 0.12f, 0.02f}), {0, -0.05f, 0}, COL_BELT, kOne, kNoTurn, OUTLINE);
+  K::part(coil_holder, K::box({0.05f, 0.12f, 0.02f}), {0, -0.05f, 0}, CV::COL_BELT, kOne, kNoTurn, CV::OUTLINE);
   _coil_slot = add_node(coil_holder, "Coil", eng::Transform3D(Vector3(0, -0.17f, 0.02f)));
 
   _chalk_slot = add_node(spine, "Chalk", K::part_transform({0.19f, -0.35f, 0.05f}, kOne, {0, 0, 6}));
@@ -96,9 +97,9 @@ void HeroDoll::_build_body() {
   const char* sides[2] = {"L", "R"};
   for (int side = 0; side < 2; ++side) {
     const std::string tag = sides[side];
-    auto* upper = K::part(this, K::capsule(0.065f, 0.385f), Vector3(0.0f), jacket, kOne, kNoTurn, OUTLINE);
+    auto* upper = K::part(this, K::capsule(0.065f, 0.385f), Vector3(0.0f), jacket, kOne, kNoTurn, CV::OUTLINE);
     upper->set_name("UpperArm" + tag);
-    auto* fore = K::part(this, K::capsule(0.058f, 0.378f), Vector3(0.0f), jacket, kOne, kNoTurn, OUTLINE);
+    auto* fore = K::part(this, K::capsule(0.058f, 0.378f), Vector3(0.0f), jacket, kOne, kNoTurn, CV::OUTLINE);
     fore->set_name("Forearm" + tag);
     _upper_arms[side] = upper;
     _forearms[side] = fore;
@@ -111,19 +112,19 @@ void HeroDoll::_build_body() {
     const float t = side == 0 ? 1.0f : -1.0f;
     const std::size_t base = 5 * static_cast<std::size_t>(side);
     _hand_parts[base] =
-        K::part(hand, K::sphere(0.058f), {0, 0.045f, 0}, COL_SKIN, {1.12f, 0.95f, 0.62f}, kNoTurn, kHandOutline);
+        K::part(hand, K::sphere(0.058f), {0, 0.045f, 0}, CV::COL_SKIN, {1.12f, 0.95f, 0.62f}, kNoTurn, kHandOutline);
     for (int i = 0; i < 3; ++i) {
       _hand_parts[base + 1 + i] = K::part(hand, K::capsule(0.02f, 0.09f), {0.036f * float(i - 1), 0.115f, -0.012f},
-                                          COL_SKIN, kOne, {-25, 0, 0}, kHandOutline);
+                                          CV::COL_SKIN, kOne, {-25, 0, 0}, kHandOutline);
     }
-    _hand_parts[base + 4] = K::part(hand, K::capsule(0.021f, 0.07f), {0.05f * t, 0.06f, -0.025f}, COL_SKIN, kOne,
+    _hand_parts[base + 4] = K::part(hand, K::capsule(0.021f, 0.07f), {0.05f * t, 0.06f, -0.025f}, CV::COL_SKIN, kOne,
                                     {-20, 0, 50 * t}, kHandOutline);
 
-    auto* thigh = K::part(this, K::capsule(0.078f, 0.356f), Vector3(0.0f), COL_PANTS, kOne, kNoTurn, OUTLINE);
+    auto* thigh = K::part(this, K::capsule(0.078f, 0.356f), Vector3(0.0f), CV::COL_PANTS, kOne, kNoTurn, CV::OUTLINE);
     thigh->set_name("Thigh" + tag);
-    auto* shin = K::part(this, K::capsule(0.07f, 0.34f), Vector3(0.0f), COL_PANTS, kOne, kNoTurn, OUTLINE);
+    auto* shin = K::part(this, K::capsule(0.07f, 0.34f), Vector3(0.0f), CV::COL_PANTS, kOne, kNoTurn, CV::OUTLINE);
     shin->set_name("Shin" + tag);
-    auto* boot = K::part(this, K::box({0.14f, 0.11f, 0.23f}), Vector3(0.0f), COL_BOOTS, kOne, kNoTurn, OUTLINE);
+    auto* boot = K::part(this, K::box({0.14f, 0.11f, 0.23f}), Vector3(0.0f), CV::COL_BOOTS, kOne, kNoTurn, CV::OUTLINE);
     boot->set_name("Boot" + tag);
     _thighs[side] = thigh;
     _shins[side] = shin;
@@ -133,8 +134,8 @@ void HeroDoll::_build_body() {
   // The mug beside the right hand while sitting.
   eng::Node3D* mug = add_node(this, "Mug");
   _mug = mug;
-  K::part(mug, K::cylinder(0.045f, 0.09f, -1.0f, 12), Vector3(0.0f), COL_METAL, kOne, kNoTurn, OUTLINE);
-  K::part(mug, K::torus(0.018f, 0.03f), {0.05f, 0, 0}, COL_METAL, kOne, {90, 0, 0}, OUTLINE);
+  K::part(mug, K::cylinder(0.045f, 0.09f, -1.0f, 12), Vector3(0.0f), CV::COL_METAL, kOne, kNoTurn, CV::OUTLINE);
+  K::part(mug, K::torus(0.018f, 0.03f), {0.05f, 0, 0}, CV::COL_METAL, kOne, {90, 0, 0}, CV::OUTLINE);
   K::part(mug, K::cylinder(0.038f, 0.01f, -1.0f, 12), {0, 0.04f, 0}, Color(0.45f, 0.25f, 0.15f), kOne, kNoTurn, 0.0f);
 }
 
@@ -160,7 +161,7 @@ void HeroDoll::apply_outfit(const eng::Dictionary& outfit) {
     const std::string gloves = K::item_in(full, "gloves");
     for (const auto& cuff : _cuffs)
       if (auto* slot = cuff.get()) K::build_cuff(slot, gloves);
-    const auto material = Toon::material(K::palm_color(gloves), kHandOutline, kRim);
+    const auto material = Toon::material(K::palm_color(gloves), kHandOutline, CV::RIM);
     for (const auto& p : _hand_parts)
       if (auto* part = p.get()) part->set_material(material);
   }
@@ -171,13 +172,13 @@ void HeroDoll::apply_outfit(const eng::Dictionary& outfit) {
     const std::string rope = K::item_in(full, "rope");
     if (auto* slot = _coil_slot.get()) K::build_coil(slot, rope);
     const float gloss = rope == "rope_gold" ? 0.6f : 0.0f;
-    const auto material = Toon::material(K::carabiner_color(rope), OUTLINE, kRim, gloss);
+    const auto material = Toon::material(K::carabiner_color(rope), CV::OUTLINE, CV::RIM, gloss);
     for (const auto& c : _carabiners)
       if (auto* part = c.get()) part->set_material(material);
   }
   if (changed("jacket")) {
     // No team slot: the team jacket shows its catalogue colour in the menus.
-    const auto material = Toon::material(K::jacket_color(K::item_in(full, "jacket")), OUTLINE, kRim);
+    const auto material = Toon::material(K::jacket_color(K::item_in(full, "jacket")), CV::OUTLINE, CV::RIM);
     for (const auto& j : _jacket)
       if (auto* part = j.get()) part->set_material(material);
   }

@@ -3,7 +3,8 @@
 // (breathing, swaying, looking about, blinking, a short wave of the right hand; sitting, it
 // rubs its hands at the fire with a mug beside them). Its origin is on the floor between the
 // feet; it faces -z with its right hand on +x. It dresses from the saved outfit and, with
-// `follow_save`, follows every later change of it.
+// `follow_save`, follows every later change of it. Its colours and outline widths are the
+// drawn climber's (ClimberVisual's).
 #pragma once
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <string_view>
 
 #include "core/i_save_listener.h"
-#include "engine/core/color.h"
 #include "engine/core/pcg32.h"
 #include "engine/core/variant.h"
 #include "engine/core/object.h"
@@ -22,19 +22,6 @@ namespace tez {
 
 class HeroDoll : public eng::Node3D, public ISaveListener {
  public:
-  static constexpr float OUTLINE = 0.012f;
-  static constexpr eng::Color COL_PANTS{0.27f, 0.36f, 0.62f};
-  static constexpr eng::Color COL_BOOTS{0.42f, 0.26f, 0.16f};
-  static constexpr eng::Color COL_SKIN{1.0f, 0.8f, 0.66f};
-  static constexpr eng::Color COL_SCARF{0.36f, 0.78f, 0.5f};
-  static constexpr eng::Color COL_BELT{0.35f, 0.22f, 0.14f};
-  static constexpr eng::Color COL_EYES{0.08f, 0.06f, 0.08f};
-  static constexpr eng::Color COL_CHEEKS{1.0f, 0.55f, 0.55f};
-  static constexpr eng::Color COL_MOUTH{0.36f, 0.1f, 0.13f};
-  static constexpr eng::Color COL_METAL{0.72f, 0.74f, 0.8f};
-  // Carabiner gate colours.
-  static constexpr std::array<eng::Color, 3> COL_GATES{
-      eng::Color{1.0f, 0.3f, 0.42f}, eng::Color{0.3f, 0.86f, 0.42f}, eng::Color{0.28f, 0.62f, 1.0f}};
   // Seconds a wave lasts.
   static constexpr double WAVE_TIME = 1.6;
 
