@@ -4,14 +4,11 @@
 // when hanging, arms spread when jumping. The PNGs go to /tmp/climber_visual_*.png.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include "core/save_game.h"
 #include "engine/render/renderer.h"
 #include "player/climber.h"
 #include "player/climber_visual.h"
@@ -51,18 +48,8 @@ bool outline_like(const Color& c) { return c.r < 0.2f && c.g < 0.16f && c.b < 0.
 
 enum class Pose { STAND, HANG, JUMP };
 
-class ClimberVisualRenderTest : public eng::GlTestContext {
+class ClimberVisualRenderTest : public test::FigurePictureTest {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestContext::SetUpTestSuite();
-  }
-  void SetUp() override {
-    SaveGame::reset_for_tests();
-    SaveGame::ensure();
-  }
-  void TearDown() override { SaveGame::reset_for_tests(); }
-
   static void pose(Climber& c, Pose p) {
     const Vector3 at = c.global_position();
     switch (p) {

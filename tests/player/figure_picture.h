@@ -1,17 +1,35 @@
-// What the pictures of the drawn climber and of the menu doll share: the plain backdrop and
-// soft light they stand in, and the colour tests that tell background, skin and the orange
-// and mint jackets apart.
+// What the pictures of the drawn climber and of the menu doll share: the test set-up (the
+// asset root, a GL context, a fresh save), the plain backdrop and soft light they stand in,
+// and the colour tests that tell background, skin and the orange and mint jackets apart.
 #pragma once
+
+#include <stdlib.h>
 
 #include <cmath>
 
+#include "core/save_game.h"
 #include "engine/core/color.h"
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/gl_test_context.h"
 
 namespace tez::test {
+
+// A headless GL test with the source tree's assets and a fresh save around each test.
+class FigurePictureTest : public eng::GlTestContext {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+    eng::GlTestContext::SetUpTestSuite();
+  }
+  void SetUp() override {
+    SaveGame::reset_for_tests();
+    SaveGame::ensure();
+  }
+  void TearDown() override { SaveGame::reset_for_tests(); }
+};
 
 inline const eng::Color kFigureBackground(0.55f, 0.62f, 0.7f);
 

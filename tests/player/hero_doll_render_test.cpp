@@ -3,14 +3,11 @@
 // when sitting. The PNGs go to /tmp/hero_doll_*.png for a look.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include "core/save_game.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "player/hero_doll.h"
@@ -46,18 +43,8 @@ struct Shot {
 
 bool violet_like(const Color& c) { return c.b > 0.55f && c.r > c.g + 0.12f && c.b > c.r + 0.12f; }
 
-class HeroDollRenderTest : public eng::GlTestContext {
+class HeroDollRenderTest : public test::FigurePictureTest {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestContext::SetUpTestSuite();
-  }
-  void SetUp() override {
-    SaveGame::reset_for_tests();
-    SaveGame::ensure();
-  }
-  void TearDown() override { SaveGame::reset_for_tests(); }
-
   Shot shoot(const std::string& pose, const eng::Dictionary& outfit, const std::string& file,
              const Vector3& eye = Vector3(0.9f, 1.05f, -2.6f)) {
     Shot shot;

@@ -12,8 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/difficulty.h"
-#include "core/save_game.h"
 #include "core/touch_mode.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_tree.h"
@@ -22,7 +20,7 @@
 #include "player/input/local_input_source.h"
 #include "player/orbit_camera.h"
 #include "player/player_root.h"
-#include "tests/core/temp_data_dir.h"
+#include "tests/player/input/touch_fixture.h"
 
 namespace tez::test {
 namespace {
@@ -55,20 +53,7 @@ struct Thumbs {
   }
 };
 
-class TouchInputClimbTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TouchMode::reset_for_tests();
-    // The save's first set-up puts the difficulty back to automatic: do it before choosing.
-    SaveGame::ensure();
-    Difficulty::set_level_raw(Difficulty::EASY);
-  }
-  void TearDown() override {
-    Difficulty::set_level_raw(Difficulty::AUTOMATIC);
-    TouchMode::reset_for_tests();
-  }
-  TempDataDir data_dir;
-};
+class TouchInputClimbTest : public TouchFixture {};
 
 TEST_F(TouchInputClimbTest, TouchPressesAloneTakeTheClimberUpThePracticeWallAndOntoItsLedge) {
   eng::SceneTree tree;
