@@ -52,9 +52,19 @@ Vector3 normalized_or(const Vector3& v, const Vector3& fallback) {
   return len_sq > 1e-12f ? v / std::sqrt(len_sq) : fallback;
 }
 
-Color rgb_scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-
 Transform3D scaled_at(float scale, const Vector3& at) { return Transform3D(Basis::from_scale(Vector3(scale)), at); }
+
+// Ages slot i of a pool by dt. A free slot stays as it is; one that runs out now is parked
+// hidden. True while the slot still lives.
+bool age(Juice::Slot& s, int i, float dt, eng::MultiMesh& mesh, const Transform3D& hidden) {
+  if (s.life <= 0.0f) return false;
+  s.life -= dt;
+  if (s.life <= 0.0f) {
+    mesh.set_instance_transform(i, hidden);
+    return false;
+  }
+  return true;
+}
 
 eng::MultiMeshInstance3D* add_pool(eng::Node* parent, const char* name, std::shared_ptr<eng::Mesh> mesh, int slots,
                                    std::shared_ptr<eng::Material> material, std::shared_ptr<eng::MultiMesh>& out) {
@@ -183,7 +193,7 @@ void Juice::splinters(const Vector3& at, int count, const Color& color, float po
     const Vector3 d = _random_direction(0.2f, 1.2f);
     const Vector3 v = d * (_rng.randf_range(1.5f, 3.6f) * power) + dir;
     const float a = _rng.randf_range(-0.15f, 0.3f);  // below 0 lightens
-    const Color c = rgb_scaled(color, 1.0f - a);
+    const Color c = color * (1.0f - a);
     const float bx = _rng.randf_range(0.018f, 0.03f);
     const float by = _rng.randf_range(0.018f, 0.03f);
     const float bz = _rng.randf_range(0.08f, 0.2f);
@@ -241,10 +251,10 @@ void Juice::firework(const Vector3& from, float height, std::optional<Color> col
 }
 
 void Juice::_burst(const Rocket& rocket) {
-  const Color main = rgb_scaled(rocket.color, 1.1f);
+  const Color main = rocket.color * 1.1f;
   float hue = eng::Hsv::from_color(rocket.color).h + 0.5f;
   hue -= std::floor(hue);
-  const Color second = rgb_scaled(eng::color_from_hsv(hue, 0.8f, 1.0f), 1.05f);
+  const Color second = eng::color_from_hsv(hue, 0.8f, 1.0f) * 1.05f;
   for (int i = 0; i < kBurstOuter; ++i) {
     const Vector3 d = _random_direction(-1.0f, 1.0f);
     const float speed = _rng.randf_range(6.5f, 8.5f);
@@ -311,12 +321,7 @@ void Juice::_update(float dt) {
 
   for (int i = 0; i < static_cast<int>(_puffs.size()); ++i) {
     Puff& p = _puffs[i];
-    if (p.life <= 0.0f) continue;
-    p.life -= dt;
-    if (p.life <= 0.0f) {
-      _puff_mm->set_instance_transform(i, hidden);
-      continue;
-    }
+    if (!age(p, i, dt, *_puff_mm, hidden)) continue;
     p.velocity *= std::exp(-kPuffDrag * dt);
     p.position += p.velocity * dt;
     const float k = 1.0f - p.life / p.max_life;
@@ -327,12 +332,7 @@ void Juice::_update(float dt) {
 
   for (int i = 0; i < static_cast<int>(_bits.size()); ++i) {
     Bit& b = _bits[i];
-    if (b.life <= 0.0f) continue;
-    b.life -= dt;
-    if (b.life <= 0.0f) {
-      _bit_mm->set_instance_transform(i, hidden);
-      continue;
-    }
+    if (!age(b, i, dt, *_bit_mm, hidden)) continue;
     b.velocity.y -= b.gravity * dt;
     b.velocity *= std::exp(-b.drag * dt);
     if (b.drag > 1.0f) {
@@ -348,12 +348,7 @@ void Juice::_update(float dt) {
 
   for (int i = 0; i < static_cast<int>(_sparks.size()); ++i) {
     Spark& s = _sparks[i];
-    if (s.life <= 0.0f) continue;
-    s.life -= dt;
-    if (s.life <= 0.0f) {
-      _spark_mm->set_instance_transform(i, hidden);
-      continue;
-    }
+    if (!age(s, i, dt, *_spark_mm, hidden)) continue;
     s.velocity.y -= s.gravity * dt;
     s.velocity *= std::exp(-kSparkDrag * dt);
     s.position += s.velocity * dt;
@@ -364,12 +359,7 @@ void Juice::_update(float dt) {
 
   for (int i = 0; i < static_cast<int>(_prints.size()); ++i) {
     Print& p = _prints[i];
-    if (p.life <= 0.0f) continue;
-    p.life -= dt;
-    if (p.life <= 0.0f) {
-      _print_mm->set_instance_transform(i, hidden);
-      continue;
-    }
+    if (!age(p, i, dt, *_print_mm, hidden)) continue;
     if (p.life < PRINT_FADE) {
       const float f = p.life / PRINT_FADE;
       Transform3D t = p.transform;
