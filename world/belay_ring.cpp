@@ -26,8 +26,6 @@ constexpr Vector3 kGlowAt{0.0f, -0.02f, 0.1f};
 constexpr Color kCarabinerColor{0.98f, 0.35f, 0.3f, 1.0f};
 constexpr Color kSlingColor{0.2f, 0.5f, 0.95f, 1.0f};
 
-Color darkened(const Color& c, float d) { return {c.r * (1.0f - d), c.g * (1.0f - d), c.b * (1.0f - d), c.a}; }
-
 eng::MeshInstance3D* add_part(eng::Node* parent, std::shared_ptr<eng::Mesh> mesh, const Color& color,
                               const Transform3D& transform, const char* name) {
   auto* mi = parent->make_child<eng::MeshInstance3D>(std::move(mesh), Toon::material(color, kOutline, kRim, kGloss),
@@ -72,9 +70,9 @@ void BelayRing::_process(double dt) {
 }
 
 void BelayRing::_build() {
-  add_part(this, eng::PrimitiveMesh::box(Vector3(0.11f, 0.16f, 0.03f)), darkened(C_METAL, 0.25f),
+  add_part(this, eng::PrimitiveMesh::box(Vector3(0.11f, 0.16f, 0.03f)), C_METAL * 0.75f,
            Transform3D(Vector3(0.0f, 0.0f, 0.015f)), "Plate");
-  add_part(this, eng::PrimitiveMesh::box(Vector3(0.04f, 0.04f, 0.06f)), darkened(C_METAL, 0.35f),
+  add_part(this, eng::PrimitiveMesh::box(Vector3(0.04f, 0.04f, 0.06f)), C_METAL * 0.65f,
            Transform3D(Vector3(0.0f, 0.04f, 0.04f)), "BoltHead");
   // The torus lies around its y axis; a quarter turn about x makes its hole face out.
   add_part(this, eng::PrimitiveMesh::torus(0.045f, 0.07f, 24, 8), C_METAL,
