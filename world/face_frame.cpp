@@ -4,19 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/math_funcs.h"
+
 namespace tez {
 
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTau = 2.0f * kPi;
-
-// An angle wrapped into -pi..pi.
-float wrap_angle(float a) {
-  float w = std::fmod(a + kPi, kTau);
-  if (w < 0.0f) w += kTau;
-  return w - kPi;
-}
 
 }  // namespace
 
@@ -70,7 +65,7 @@ eng::Basis FaceFrame::wall() const {
   return eng::Basis(t, glm::normalize(glm::cross(nrm, t)), nrm);
 }
 
-float FaceFrame::x_at_angle(float phi, float y) const { return ap(y) * std::tan(wrap_angle(phi - alpha)); }
+float FaceFrame::x_at_angle(float phi, float y) const { return ap(y) * std::tan(eng::wrap_angle(phi - alpha)); }
 
 float FaceFrame::angle_of_x(float x, float y) const { return alpha + std::atan2(x, ap(y)); }
 
