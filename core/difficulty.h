@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/color.h"
@@ -40,7 +41,9 @@ class Difficulty {
   static void set_level(int level, eng::SceneTree* tree = nullptr);
 
   // A level valid for the tables: -1..2 stays, anything else is automatic.
-  static int sanitize(int level) { return level >= AUTOMATIC && level <= HARD ? level : AUTOMATIC; }
+  static int sanitize(std::int64_t level) {
+    return level >= AUTOMATIC && level <= HARD ? static_cast<int>(level) : AUTOMATIC;
+  }
 
  private:
   static int _level;

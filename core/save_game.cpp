@@ -152,10 +152,7 @@ bool SaveGame::load_from_disk() {
   best_time = std::max(0.0, read_float(cfg, "records", "best_time", 0.0));
 
   // The menus index their level tables by this: anything outside -1..2 is automatic.
-  const std::int64_t stored_level = read_int(cfg, "settings", "difficulty", Difficulty::AUTOMATIC);
-  difficulty = stored_level >= Difficulty::AUTOMATIC && stored_level <= Difficulty::HARD
-                   ? static_cast<int>(stored_level)
-                   : Difficulty::AUTOMATIC;
+  difficulty = Difficulty::sanitize(read_int(cfg, "settings", "difficulty", Difficulty::AUTOMATIC));
   Difficulty::set_level_raw(difficulty);
 
   if (last_camp != "base" && !contains(lit_camps, last_camp)) last_camp = "base";
