@@ -158,13 +158,10 @@ constexpr std::string_view kVorn2CampIds[] = {"v2a", "v2b", "v2c"};
 
 }  // namespace
 
-const std::span<const GearSlot> GearCatalog::SLOTS{kSlots};
 const std::span<const GearItem> GearCatalog::ITEMS{kItems};
 const std::span<const GearCache> GearCatalog::CACHES{kCaches};
 const std::span<const GearTeamCache> GearCatalog::TEAM_CACHES{kTeamCaches};
 const std::span<const GearReward> GearCatalog::REWARDS{kRewards};
-const std::span<const std::string_view> GearCatalog::CAMP_IDS{kCampIds};
-const std::span<const std::string_view> GearCatalog::VORN2_CAMP_IDS{kVorn2CampIds};
 
 bool GearCatalog::has_item(std::string_view id) { return item(id) != nullptr; }
 
@@ -249,9 +246,7 @@ std::string GearCatalog::reward_text(std::string_view item_id) {
 }
 
 std::string GearCatalog::source_of(std::string_view item_id) {
-  for (const GearReward& r : kRewards) {
-    if (r.item == item_id) return std::string(r.text);
-  }
+  if (std::string deed = reward_text(item_id); !deed.empty()) return deed;
   if (const GearCache* c = cache_for_item(item_id)) {
     return std::string(c->kind == "chest" ? "Сундук: " : "Потерянный рюкзак: ") + std::string(c->where);
   }

@@ -67,16 +67,11 @@ class GearCatalog {
  public:
   GearCatalog() = delete;
 
-  // The six slots in wardrobe-tab order (the order of every outfit dictionary).
-  static const std::span<const GearSlot> SLOTS;
   // All items in catalog order.
   static const std::span<const GearItem> ITEMS;
   static const std::span<const GearCache> CACHES;
   static const std::span<const GearTeamCache> TEAM_CACHES;
   static const std::span<const GearReward> REWARDS;
-  // The six camps of the main mountain in climbing order, and those of the second mountain.
-  static const std::span<const std::string_view> CAMP_IDS;
-  static const std::span<const std::string_view> VORN2_CAMP_IDS;
 
   static bool has_item(std::string_view id);
   // nullptr when the id is not in the catalog.
@@ -92,7 +87,8 @@ class GearCatalog {
   static bool is_slot(std::string_view slot);
   // Ids of that slot in catalog order; empty for a text that is no slot id.
   static std::vector<std::string> items_in(std::string_view slot);
-  // Fresh copies on every call.
+  // Fresh copies on every call; both in wardrobe-tab slot order (the order of every outfit
+  // dictionary).
   static std::vector<std::string> default_items();
   static eng::Dictionary default_equipped();
   // The slot's default item, "" for a text that is no slot id.
@@ -108,7 +104,7 @@ class GearCatalog {
   // overwrites an earlier value of the same key.
   static eng::Dictionary mods_for(const eng::Dictionary& outfit);
   static int total_caches();
-  // CAMP_IDS followed by VORN2_CAMP_IDS.
+  // The six camps of the main mountain in climbing order, then those of the second mountain.
   static std::vector<std::string> all_camp_ids();
   // How many of the six main camps the list holds (repeats and other ids do not count).
   static int main_camps_lit(const std::vector<std::string>& lit);
