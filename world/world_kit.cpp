@@ -88,10 +88,8 @@ std::shared_ptr<eng::Mesh> WorldKit::sphere(float radius, int sides, int rings) 
   return eng::PrimitiveMesh::sphere(radius, sides, rings);
 }
 
-eng::MeshArrays WorldKit::mesh_arrays(const eng::Mesh& mesh) { return mesh.arrays(); }
-
 std::shared_ptr<eng::Mesh> WorldKit::faceted(const eng::Mesh& mesh) {
-  const eng::MeshArrays src = mesh_arrays(mesh);
+  const eng::MeshArrays src = mesh.arrays();
   if (src.primitive != eng::MeshArrays::Primitive::TRIANGLES) return eng::Mesh::make(src);
   const bool indexed = !src.indices.empty();
   const std::size_t corners = indexed ? src.indices.size() : src.positions.size();
@@ -213,24 +211,26 @@ Hold* WorldKit::hold(eng::Node* parent, Hold::Kind kind, const Vector3& point, c
   const float w = width > 0.0f ? width : hs.default_width;
   eng::Shape shape;
   std::shared_ptr<eng::Mesh> mesh;
-  float depth = 0.0f;
+  // How far the hold's centre stands out of the wall.
+  float out = 0.0f;
   switch (hs.form) {
     case HoldShape::Form::BOX: {
       const Vector3 size(w, hs.height, hs.thickness);
       shape = eng::Shape::box(size);
       mesh = box(size);
-      depth = hs.thickness;
+      out = hs.thickness * 0.5f;
       break;
     }
     case HoldShape::Form::KNOB:
       shape = eng::Shape::sphere(kKnobRadius);
       mesh = faceted(*sphere(kKnobMeshRadius, 7, 4));
-      depth = kKnobDepth;
+      out = kKnobDepth * 0.5f;
       break;
     case HoldShape::Form::SLOPER:
+      // A sloper's dome: its centre behind the surface.
       shape = eng::Shape::sphere(w);
       mesh = sphere(w, 18, 9);
-      depth = -kSloperSink * w;
+      out = -kSloperSink * w;
       break;
   }
 
@@ -238,10 +238,8 @@ Hold* WorldKit::hold(eng::Node* parent, Hold::Kind kind, const Vector3& point, c
   h->kind = kind;
   h->grip_multiplier = Hold::default_multiplier(kind);
   if (kind == Hold::Kind::SLOPER) h->surface = Hold::Surface::SLOPER;
-  h->set_transform(Transform3D(basis, point + n * (depth * 0.5f)));
+  h->set_transform(Transform3D(basis, point + n * out));
   Hold* added = parent->add_child(std::move(h));
-  // A sloper's dome: its centre the whole depth behind the surface.
-  if (kind == Hold::Kind::SLOPER) added->set_position(point + n * depth);
   // The shape after the hold entered its parent: the hold finds it lazily.
   add_shape(added, shape);
   add_mesh(added, std::move(mesh), Transform3D(), color, OUTLINE_HOLD);

@@ -59,7 +59,6 @@ class WorldKit {
   static std::shared_ptr<eng::Mesh> sphere(float radius, int sides = 16, int rings = 8);
   // A flat-shaded copy: one face normal per triangle, pointing outwards, slivers dropped.
   static std::shared_ptr<eng::Mesh> faceted(const eng::Mesh& mesh);
-  static eng::MeshArrays mesh_arrays(const eng::Mesh& mesh);
   // A convex collision shape over all the mesh's vertices.
   static eng::Shape convex_shape(const eng::Mesh& mesh);
   // A mesh node with the kit's material rule; shadows false casts none.
