@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "tests/support/expect_vec_near.h"
+
 namespace tez {
 namespace {
 
@@ -12,14 +14,6 @@ using eng::Vector3;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kEps = 2e-4f;
-
-#define EXPECT_VEC_NEAR(a, b)             \
-  do {                                    \
-    const Vector3 _a = (a), _b = (b);     \
-    EXPECT_NEAR(_a.x, _b.x, kEps) << "x"; \
-    EXPECT_NEAR(_a.y, _b.y, kEps) << "y"; \
-    EXPECT_NEAR(_a.z, _b.z, kEps) << "z"; \
-  } while (0)
 
 struct Tier {
   int tier;
@@ -49,8 +43,8 @@ TEST(FaceFrameTest, CreateWrapsTheFaceAndTapersTiersAboveTheFirst) {
     EXPECT_FLOAT_EQ(f.r0, t.r);
     EXPECT_FLOAT_EQ(f.r1, t.tier == 0 ? t.r : 0.94f * t.r);
     EXPECT_NEAR(f.alpha, t.yaw + (float(t.wrapped_k) + 0.5f) * 2 * kPi / float(t.sides), 1e-5f);
-    EXPECT_VEC_NEAR(f.nh, Vector3(std::sin(f.alpha), 0, std::cos(f.alpha)));
-    EXPECT_VEC_NEAR(f.t, Vector3(std::cos(f.alpha), 0, -std::sin(f.alpha)));
+    EXPECT_VEC_NEAR(f.nh, Vector3(std::sin(f.alpha), 0, std::cos(f.alpha)), kEps);
+    EXPECT_VEC_NEAR(f.t, Vector3(std::cos(f.alpha), 0, -std::sin(f.alpha)), kEps);
     EXPECT_EQ(f.left().k, (t.wrapped_k + t.sides - 1) % t.sides);
     EXPECT_EQ(f.right().k, (t.wrapped_k + 1) % t.sides);
     EXPECT_EQ(f.right().left().k, f.k);
@@ -69,7 +63,7 @@ TEST(FaceFrameTest, FaceAndWorldCoordinatesRoundTrip) {
         for (float z : {-1.5f, 0.0f, 0.6f, 4.0f}) {
           SCOPED_TRACE(testing::Message() << "tier " << t.tier << " x " << x << " y " << y << " z " << z);
           const Vector3 world = f.p(x, y, z);
-          EXPECT_VEC_NEAR(f.local_of(world), Vector3(x, y, z));
+          EXPECT_VEC_NEAR(f.local_of(world), Vector3(x, y, z), kEps);
           // The point sits z metres out from the face plane at its height.
           EXPECT_NEAR(glm::dot(world - f.center, f.nh), f.ap(y) + z, kEps);
           EXPECT_NEAR(world.y, y, kEps);
@@ -91,7 +85,7 @@ TEST(FaceFrameTest, FaceAndWorldCoordinatesRoundTrip) {
     }
     // A neighbour's corner is this face's corner.
     const float y = f.base + 0.5f * f.h;
-    EXPECT_VEC_NEAR(f.p(f.hw(y), y), f.right().p(-f.right().hw(y), y));
+    EXPECT_VEC_NEAR(f.p(f.hw(y), y), f.right().p(-f.right().hw(y), y), kEps);
   }
 }
 
@@ -114,16 +108,16 @@ TEST(FaceFrameTest, NormalIsPerpendicularToTheSlopingFace) {
     const Vector3 slope = f.p(0, f.base + f.h) - f.p(0, f.base);
     EXPECT_NEAR(glm::dot(n, slope), 0.0f, kEps);
     EXPECT_NEAR(glm::dot(n, f.t), 0.0f, kEps);
-    if (t.tier == 0) EXPECT_VEC_NEAR(n, f.nh);
+    if (t.tier == 0) EXPECT_VEC_NEAR(n, f.nh, kEps);
     else EXPECT_GT(n.y, 0.01f) << "a tapered face leans back";
 
     const eng::Basis flat = f.flat(), wall = f.wall();
-    EXPECT_VEC_NEAR(flat.x(), f.t);
-    EXPECT_VEC_NEAR(flat.y(), Vector3(0, 1, 0));
-    EXPECT_VEC_NEAR(flat.z(), f.nh);
-    EXPECT_VEC_NEAR(wall.x(), f.t);
-    EXPECT_VEC_NEAR(wall.z(), n);
-    EXPECT_VEC_NEAR(glm::cross(wall.x(), wall.y()), wall.z());
+    EXPECT_VEC_NEAR(flat.x(), f.t, kEps);
+    EXPECT_VEC_NEAR(flat.y(), Vector3(0, 1, 0), kEps);
+    EXPECT_VEC_NEAR(flat.z(), f.nh, kEps);
+    EXPECT_VEC_NEAR(wall.x(), f.t, kEps);
+    EXPECT_VEC_NEAR(wall.z(), n, kEps);
+    EXPECT_VEC_NEAR(glm::cross(wall.x(), wall.y()), wall.z(), kEps);
     EXPECT_NEAR(glm::dot(wall.y(), glm::normalize(slope)), 1.0f, kEps) << "y runs up the slope";
     EXPECT_FLOAT_EQ(f.facing_yaw(), f.alpha);
   }

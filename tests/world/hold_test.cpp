@@ -10,6 +10,7 @@
 #include "engine/physics/collision_shape.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/expect_vec_near.h"
 #include "world/i_load_owner.h"
 
 namespace tez {
@@ -24,14 +25,6 @@ using Surface = Hold::Surface;
 
 constexpr float kDeg = static_cast<float>(eng::kPi / 180.0);
 constexpr float kEps = 1e-4f;
-
-#define EXPECT_VEC_NEAR(a, b)                    \
-  do {                                           \
-    const Vector3 _a = (a), _b = (b);            \
-    EXPECT_NEAR(_a.x, _b.x, kEps) << "x";        \
-    EXPECT_NEAR(_a.y, _b.y, kEps) << "y";        \
-    EXPECT_NEAR(_a.z, _b.z, kEps) << "z";        \
-  } while (0)
 
 class HoldTest : public ::testing::Test {
  protected:
@@ -131,8 +124,8 @@ TEST_F(HoldTest, SlideAlongBars) {
     SCOPED_TRACE(r.name);
     Hold* h = bar(r.hold_xf);
     const SlideResult res = h->slide_point(r.start, r.dir, r.distance);
-    EXPECT_VEC_NEAR(res.point, r.point);
-    EXPECT_VEC_NEAR(res.normal, r.normal);
+    EXPECT_VEC_NEAR(res.point, r.point, kEps);
+    EXPECT_VEC_NEAR(res.normal, r.normal, kEps);
     EXPECT_EQ(res.lost, r.lost);
     h->queue_free();
     tree.flush_frees();
@@ -190,8 +183,8 @@ TEST_F(HoldTest, SlideOverBoxesAndSpheres) {
     Hold* h = make(r.shape, r.hold_xf, Transform3D(), r.surface);
     h->wrap_grip = r.wrap;
     const SlideResult res = h->slide_point(r.start, r.dir, r.distance);
-    EXPECT_VEC_NEAR(res.point, r.point);
-    EXPECT_VEC_NEAR(res.normal, r.normal);
+    EXPECT_VEC_NEAR(res.point, r.point, kEps);
+    EXPECT_VEC_NEAR(res.normal, r.normal, kEps);
     EXPECT_EQ(res.lost, r.lost);
     h->queue_free();
     tree.flush_frees();
@@ -203,15 +196,15 @@ TEST_F(HoldTest, SlideWorksInTheShapesOwnFrame) {
   const Transform3D shape_xf(Basis(Vector3(0, 1, 0), 90 * kDeg), Vector3(1, 2, 3));
   Hold* h = make(Shape::box(Vector3(1.0f)), Transform3D(), shape_xf, Surface::SLIPPERY);
   const SlideResult res = h->slide_point(Vector3(1.3f, 2.5f, 3), Vector3(1, 0, 0), 0.4f);
-  EXPECT_VEC_NEAR(res.point, Vector3(1.5f, 2.5f, 3));
-  EXPECT_VEC_NEAR(res.normal, Vector3(1, 0, 0));
+  EXPECT_VEC_NEAR(res.point, Vector3(1.5f, 2.5f, 3), kEps);
+  EXPECT_VEC_NEAR(res.normal, Vector3(1, 0, 0), kEps);
   EXPECT_FALSE(res.lost);
 
   // Without any shape the grip moves freely; the normal points away from the origin.
   auto* bare = tree.root()->make_child<Hold>();
   const SlideResult free = bare->slide_point(Vector3(0, 0, 2), Vector3(1, 0, 0), 0.5f);
-  EXPECT_VEC_NEAR(free.point, Vector3(0.5f, 0, 2));
-  EXPECT_VEC_NEAR(free.normal, Vector3(0, 0, 1));
+  EXPECT_VEC_NEAR(free.point, Vector3(0.5f, 0, 2), kEps);
+  EXPECT_VEC_NEAR(free.normal, Vector3(0, 0, 1), kEps);
   EXPECT_FALSE(free.lost);
 }
 
@@ -243,13 +236,13 @@ TEST_F(HoldTest, ClosestPoint) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     Hold* h = make(r.shape, r.hold_xf);
-    EXPECT_VEC_NEAR(h->closest_point(r.world_point), r.expected);
+    EXPECT_VEC_NEAR(h->closest_point(r.world_point), r.expected, kEps);
     h->queue_free();
     tree.flush_frees();
   }
   auto* bare = tree.root()->make_child<Hold>();
   bare->set_position(Vector3(4, 5, 6));
-  EXPECT_VEC_NEAR(bare->closest_point(Vector3(0.0f)), Vector3(4, 5, 6));
+  EXPECT_VEC_NEAR(bare->closest_point(Vector3(0.0f)), Vector3(4, 5, 6), kEps);
 }
 
 TEST_F(HoldTest, ShapeIsLookedUpWhenFirstNeeded) {
@@ -259,13 +252,13 @@ TEST_F(HoldTest, ShapeIsLookedUpWhenFirstNeeded) {
   auto* cs = h->make_child<eng::CollisionShape>("Shape", Shape::box(Vector3(1.0f)));
   cs->set_position(Vector3(0, 1, 0));
   h->make_child<eng::CollisionShape>("Second", Shape::sphere(5.0f));  // only the first counts
-  EXPECT_VEC_NEAR(h->closest_point(Vector3(0, 3, 0)), Vector3(0, 1.5f, 0));
+  EXPECT_VEC_NEAR(h->closest_point(Vector3(0, 3, 0)), Vector3(0, 1.5f, 0), kEps);
   EXPECT_TRUE(h->has_cached_shape());
   // Once cached, a lookup that finds nothing keeps the old cache.
   h->remove_child(cs);
   h->remove_child(h->find_child("Second"));
   h->_find_shape();
-  EXPECT_VEC_NEAR(h->closest_point(Vector3(0, 3, 0)), Vector3(0, 1.5f, 0));
+  EXPECT_VEC_NEAR(h->closest_point(Vector3(0, 3, 0)), Vector3(0, 1.5f, 0), kEps);
 }
 
 class LoadCounter : public eng::Node, public ILoadOwner {

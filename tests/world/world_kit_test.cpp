@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/expect_vec_near.h"
 
 namespace tez {
 namespace {
@@ -23,14 +24,6 @@ using eng::Vector3;
 using Kind = Hold::Kind;
 
 constexpr float kEps = 1e-4f;
-
-#define EXPECT_VEC_NEAR(a, b)             \
-  do {                                    \
-    const Vector3 _a = (a), _b = (b);     \
-    EXPECT_NEAR(_a.x, _b.x, kEps) << "x"; \
-    EXPECT_NEAR(_a.y, _b.y, kEps) << "y"; \
-    EXPECT_NEAR(_a.z, _b.z, kEps) << "z"; \
-  } while (0)
 
 template <class T>
 std::vector<T*> children_of(const eng::Node* n) {
@@ -87,8 +80,8 @@ TEST_F(WorldKitTest, XfTurnsAboutZThenXThenYInDegrees) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rotation.x << "," << c.rotation.y << "," << c.rotation.z);
     const Transform3D t = WorldKit::xf(Vector3(1, 2, 3), c.rotation);
-    EXPECT_VEC_NEAR(t.origin, Vector3(1, 2, 3));
-    EXPECT_VEC_NEAR(t.basis.xform(c.in), c.out);
+    EXPECT_VEC_NEAR(t.origin, Vector3(1, 2, 3), kEps);
+    EXPECT_VEC_NEAR(t.basis.xform(c.in), c.out, kEps);
   }
 }
 
@@ -104,16 +97,16 @@ TEST_F(WorldKitTest, BasisYToRunsAlongTheDirection) {
   };
   for (const Case& c : exact) {
     const Basis b = WorldKit::basis_y_to(c.dir);
-    EXPECT_VEC_NEAR(b.x(), c.x);
-    EXPECT_VEC_NEAR(b.y(), c.y);
-    EXPECT_VEC_NEAR(b.z(), c.z);
+    EXPECT_VEC_NEAR(b.x(), c.x, kEps);
+    EXPECT_VEC_NEAR(b.y(), c.y, kEps);
+    EXPECT_VEC_NEAR(b.z(), c.z, kEps);
   }
   for (const Vector3& d : {Vector3(1, 2, 3), Vector3(-0.2f, 0.1f, 5), Vector3(0.1f, 0.99f, 0.0f)}) {
     const Basis b = WorldKit::basis_y_to(d);
-    EXPECT_VEC_NEAR(b.y(), glm::normalize(d));
+    EXPECT_VEC_NEAR(b.y(), glm::normalize(d), kEps);
     EXPECT_NEAR(glm::dot(b.x(), b.y()), 0.0f, kEps);
     EXPECT_NEAR(glm::dot(b.x(), b.z()), 0.0f, kEps);
-    EXPECT_VEC_NEAR(glm::cross(b.x(), b.y()), b.z());  // right-handed, unit
+    EXPECT_VEC_NEAR(glm::cross(b.x(), b.y()), b.z(), kEps);  // right-handed, unit
   }
   EXPECT_TRUE(WorldKit::basis_y_to(Vector3(0.0f)).is_equal_approx(Basis()));
 }
@@ -176,20 +169,20 @@ TEST_F(WorldKitTest, HoldsHaveTheirShapesSizesAndPlaces) {
     EXPECT_FALSE(h->mech.get());
     EXPECT_EQ(h->collision_layer(), PhysLayers::HOLDS);
     EXPECT_EQ(h->collision_mask(), 0u);
-    EXPECT_VEC_NEAR(h->position(), point + normal * c.out);
-    EXPECT_VEC_NEAR(h->basis().z(), normal);
+    EXPECT_VEC_NEAR(h->position(), point + normal * c.out, kEps);
+    EXPECT_VEC_NEAR(h->basis().z(), normal, kEps);
     // The hold was ready before its shape came: nothing cached, found when needed.
     EXPECT_FALSE(h->has_cached_shape());
     eng::CollisionShape* cs = only_shape(h);
     ASSERT_NE(cs, nullptr);
     EXPECT_EQ(cs->shape().kind, c.shape);
-    if (c.shape == Shape::Kind::BOX) EXPECT_VEC_NEAR(cs->shape().size, c.box);
+    if (c.shape == Shape::Kind::BOX) EXPECT_VEC_NEAR(cs->shape().size, c.box, kEps);
     else EXPECT_FLOAT_EQ(cs->shape().radius, c.radius);
     eng::MeshInstance3D* m = only_mesh(h);
     ASSERT_NE(m, nullptr);
     EXPECT_FLOAT_EQ(outline_of(m), WorldKit::OUTLINE_HOLD);
     EXPECT_FLOAT_EQ(m->material()->param_float("rim_amount"), WorldKit::PROP_RIM);
-    if (c.shape == Shape::Kind::BOX) EXPECT_VEC_NEAR(m->mesh()->aabb().size, c.mesh);
+    if (c.shape == Shape::Kind::BOX) EXPECT_VEC_NEAR(m->mesh()->aabb().size, c.mesh, kEps);
     else if (c.kind == Kind::SLOPER) EXPECT_NEAR(m->mesh()->aabb().size.y, c.mesh.y, kEps);
   }
 }
@@ -217,9 +210,9 @@ TEST_F(WorldKitTest, HoldFramesRunAlongTheWallBeforeTheirRoll) {
   };
   for (const Case& c : cases) {
     const Basis b = WorldKit::hold_basis(c.normal);
-    EXPECT_VEC_NEAR(b.x(), c.right);
-    EXPECT_VEC_NEAR(b.y(), c.up);
-    EXPECT_VEC_NEAR(b.z(), c.normal);
+    EXPECT_VEC_NEAR(b.x(), c.right, kEps);
+    EXPECT_VEC_NEAR(b.y(), c.up, kEps);
+    EXPECT_VEC_NEAR(b.z(), c.normal, kEps);
   }
 }
 
@@ -256,8 +249,8 @@ TEST_F(WorldKitTest, GrabbableBeamIsASolidBeamHoldFromAToB) {
   EXPECT_TRUE(h->solid);
   EXPECT_EQ(h->collision_layer(), PhysLayers::HOLDS | PhysLayers::ENVIRONMENT);
   EXPECT_FALSE(h->has_cached_shape());
-  EXPECT_VEC_NEAR(h->position(), Vector3(1, 2, 2));
-  EXPECT_VEC_NEAR(h->basis().y(), Vector3(0, 0, 1));
+  EXPECT_VEC_NEAR(h->position(), Vector3(1, 2, 2), kEps);
+  EXPECT_VEC_NEAR(h->basis().y(), Vector3(0, 0, 1), kEps);
   const Shape& s = only_shape(h)->shape();
   EXPECT_EQ(s.kind, Shape::Kind::CYLINDER);
   EXPECT_FLOAT_EQ(s.radius, 0.12f);
@@ -290,14 +283,14 @@ TEST_F(WorldKitTest, BodiesSitOnTheEnvironmentLayerWithOneShape) {
 
   eng::StaticBody* solid = WorldKit::solid_box(world, Vector3(2, 1, 3), t, Color(0.4f, 0.4f, 0.4f), 0.01f);
   EXPECT_EQ(solid->collision_layer(), PhysLayers::ENVIRONMENT);
-  EXPECT_VEC_NEAR(only_shape(solid)->shape().size, Vector3(2, 1, 3));
-  EXPECT_VEC_NEAR(only_mesh(solid)->mesh()->aabb().size, Vector3(2, 1, 3));
+  EXPECT_VEC_NEAR(only_shape(solid)->shape().size, Vector3(2, 1, 3), kEps);
+  EXPECT_VEC_NEAR(only_mesh(solid)->mesh()->aabb().size, Vector3(2, 1, 3), kEps);
   EXPECT_FLOAT_EQ(outline_of(only_mesh(solid)), 0.01f);
 
   eng::StaticBody* invisible = WorldKit::collider_box(world, Vector3(1, 2, 3), t);
   EXPECT_EQ(invisible->collision_layer(), PhysLayers::ENVIRONMENT);
   EXPECT_TRUE(children_of<eng::MeshInstance3D>(invisible).empty());
-  EXPECT_VEC_NEAR(only_shape(invisible)->shape().size, Vector3(1, 2, 3));
+  EXPECT_VEC_NEAR(only_shape(invisible)->shape().size, Vector3(1, 2, 3), kEps);
 }
 
 TEST_F(WorldKitTest, RampTopFaceRunsFromOnePointToTheOther) {
@@ -308,9 +301,9 @@ TEST_F(WorldKitTest, RampTopFaceRunsFromOnePointToTheOther) {
   for (const Case& c : cases) {
     eng::StaticBody* r = WorldKit::ramp(world, c.from, c.to, 1.5f, 0.3f, Color(0.6f, 0.5f, 0.4f));
     const float len = glm::length(c.to - c.from);
-    EXPECT_VEC_NEAR(only_shape(r)->shape().size, Vector3(1.5f, 0.3f, len));
-    EXPECT_VEC_NEAR(r->transform().xform(Vector3(0, 0.15f, len / 2)), c.from);
-    EXPECT_VEC_NEAR(r->transform().xform(Vector3(0, 0.15f, -len / 2)), c.to);
+    EXPECT_VEC_NEAR(only_shape(r)->shape().size, Vector3(1.5f, 0.3f, len), kEps);
+    EXPECT_VEC_NEAR(r->transform().xform(Vector3(0, 0.15f, len / 2)), c.from, kEps);
+    EXPECT_VEC_NEAR(r->transform().xform(Vector3(0, 0.15f, -len / 2)), c.to, kEps);
     EXPECT_GT(r->basis().y().y, 0.0f);                         // the top faces up
     EXPECT_NEAR(r->basis().x().y, 0.0f, kEps);                 // level across
     EXPECT_EQ(only_mesh(r)->material()->next_pass, nullptr);   // outline 0
@@ -324,21 +317,21 @@ TEST_F(WorldKitTest, SignPostHasPostsBoardColliderAndLabel) {
   const float ph = 1.45f + 0.5f;
   const auto meshes = children_of<eng::MeshInstance3D>(root);
   ASSERT_EQ(meshes.size(), 3u);
-  EXPECT_VEC_NEAR(meshes[0]->position(), Vector3(-(1.0f - 0.14f), ph / 2, -0.09f));
-  EXPECT_VEC_NEAR(meshes[1]->position(), Vector3(1.0f - 0.14f, ph / 2, -0.09f));
-  EXPECT_VEC_NEAR(meshes[0]->mesh()->aabb().size, Vector3(0.1f, ph, 0.1f));
-  EXPECT_VEC_NEAR(meshes[2]->position(), Vector3(0, 1.45f, 0));
-  EXPECT_VEC_NEAR(meshes[2]->mesh()->aabb().size, Vector3(2.0f, 1.0f, 0.06f));
+  EXPECT_VEC_NEAR(meshes[0]->position(), Vector3(-(1.0f - 0.14f), ph / 2, -0.09f), kEps);
+  EXPECT_VEC_NEAR(meshes[1]->position(), Vector3(1.0f - 0.14f, ph / 2, -0.09f), kEps);
+  EXPECT_VEC_NEAR(meshes[0]->mesh()->aabb().size, Vector3(0.1f, ph, 0.1f), kEps);
+  EXPECT_VEC_NEAR(meshes[2]->position(), Vector3(0, 1.45f, 0), kEps);
+  EXPECT_VEC_NEAR(meshes[2]->mesh()->aabb().size, Vector3(2.0f, 1.0f, 0.06f), kEps);
   for (auto* m : meshes) EXPECT_NEAR(outline_of(m), 0.018f, 1e-6f);
   const auto bodies = children_of<eng::StaticBody>(root);
   ASSERT_EQ(bodies.size(), 1u);
-  EXPECT_VEC_NEAR(bodies[0]->position(), Vector3(0, ph / 2, -0.05f));
-  EXPECT_VEC_NEAR(only_shape(bodies[0])->shape().size, Vector3(2.0f, ph, 0.2f));
+  EXPECT_VEC_NEAR(bodies[0]->position(), Vector3(0, ph / 2, -0.05f), kEps);
+  EXPECT_VEC_NEAR(only_shape(bodies[0])->shape().size, Vector3(2.0f, ph, 0.2f), kEps);
   const auto labels = children_of<ControlLabel>(root);
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0]->text, "Вверх");
   EXPECT_FLOAT_EQ(labels[0]->font_size, 40.0f);
-  EXPECT_VEC_NEAR(labels[0]->position(), Vector3(0, 1.45f, 0.04f));
+  EXPECT_VEC_NEAR(labels[0]->position(), Vector3(0, 1.45f, 0.04f), kEps);
 }
 
 TEST_F(WorldKitTest, LabelsFollowTheTouchMode) {
@@ -393,8 +386,8 @@ TEST_F(WorldKitTest, RecolorChangesOnlyDirectChildMeshes) {
 TEST_F(WorldKitTest, StickIsAMeshOnlyCylinderFromAToB) {
   eng::MeshInstance3D* s = WorldKit::stick(world, Vector3(0, 0, 0), Vector3(0, 3, 4), 0.02f, Color(0.9f, 0.8f, 0.6f));
   EXPECT_EQ(s->parent(), world);
-  EXPECT_VEC_NEAR(s->position(), Vector3(0, 1.5f, 2));
-  EXPECT_VEC_NEAR(s->basis().y(), Vector3(0, 0.6f, 0.8f));
+  EXPECT_VEC_NEAR(s->position(), Vector3(0, 1.5f, 2), kEps);
+  EXPECT_VEC_NEAR(s->basis().y(), Vector3(0, 0.6f, 0.8f), kEps);
   EXPECT_NEAR(s->mesh()->aabb().size.y, 5.0f, kEps);
   EXPECT_FLOAT_EQ(outline_of(s), 0.015f);
   EXPECT_EQ(world->child_count(), 1u);
