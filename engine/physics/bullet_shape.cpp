@@ -43,6 +43,12 @@ btCollisionShape* BulletShape::_own(std::unique_ptr<btCollisionShape> s) {
   return _owned.back().get();
 }
 
+void BulletShape::_add_child(btCompoundShape& compound, const Shape& shape, const Transform3D& transform,
+                             const Vector3& outer_scale) {
+  const SplitFrame f = split(transform, outer_scale);
+  if (btCollisionShape* child = _make(shape, f.scale)) compound.addChildShape(to_bt(f.rigid), child);
+}
+
 btCollisionShape* BulletShape::_make(const Shape& shape, const Vector3& scale) {
   if (!shape.is_valid()) return nullptr;
   switch (shape.kind) {
@@ -77,10 +83,7 @@ btCollisionShape* BulletShape::_make(const Shape& shape, const Vector3& scale) {
     }
     case Shape::Kind::COMPOUND: {
       auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(shape.parts.size()));
-      for (const Shape::Part& part : shape.parts) {
-        const SplitFrame f = split(part.transform, scale);
-        if (btCollisionShape* child = _make(part.shape, f.scale)) compound->addChildShape(to_bt(f.rigid), child);
-      }
+      for (const Shape::Part& part : shape.parts) _add_child(*compound, part.shape, part.transform, scale);
       if (compound->getNumChildShapes() == 0) return nullptr;
       return _own(std::move(compound));
     }
@@ -100,10 +103,7 @@ std::unique_ptr<BulletShape> BulletShape::build(const std::vector<Entry>& entrie
     }
   }
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(entries.size()));
-  for (const Entry& e : entries) {
-    const SplitFrame f = split(e.transform, body_scale);
-    if (btCollisionShape* child = out->_make(*e.shape, f.scale)) compound->addChildShape(to_bt(f.rigid), child);
-  }
+  for (const Entry& e : entries) out->_add_child(*compound, *e.shape, e.transform, body_scale);
   if (compound->getNumChildShapes() == 0) return nullptr;
   out->_root = out->_own(std::move(compound));
   return out;

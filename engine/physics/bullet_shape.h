@@ -9,6 +9,7 @@
 #include "engine/physics/shape.h"
 
 class btCollisionShape;
+class btCompoundShape;
 
 namespace eng {
 
@@ -36,6 +37,9 @@ class BulletShape {
 
  private:
   btCollisionShape* _make(const Shape& shape, const Vector3& scale);
+  // Makes the shape, placed at transform inside a frame of outer_scale, a child of compound.
+  void _add_child(btCompoundShape& compound, const Shape& shape, const Transform3D& transform,
+                  const Vector3& outer_scale);
   btCollisionShape* _own(std::unique_ptr<btCollisionShape> s);
 
   std::vector<std::unique_ptr<btCollisionShape>> _owned;
