@@ -243,7 +243,9 @@ TEST(NetTransport, SilentPeerTimesOut) {
     ASSERT_TRUE(host.t);
     End client = open_client(host.t->port());
     ASSERT_TRUE(pump({&host, &client}, [&] { return client.t->is_connected() && !host.t->peers().empty(); }));
-    if (c.set_after_connecting) ASSERT_TRUE(host.t->set_timeout(host.t->peers()[0], fast_config().timeout));
+    if (c.set_after_connecting) {
+      ASSERT_TRUE(host.t->set_timeout(host.t->peers()[0], fast_config().timeout));
+    }
     End& quiet = c.host_silent ? host : client;
     End& waiting = c.host_silent ? client : host;
     quiet.silent = true;
