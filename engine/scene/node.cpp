@@ -8,8 +8,6 @@
 namespace eng {
 
 namespace {
-const Variant kNil;
-
 // "Hold12" -> ("Hold", 12); "Hold" -> ("Hold", 0).
 std::pair<std::string, int> split_suffix(const std::string& name) {
   std::size_t end = name.size();
@@ -213,28 +211,13 @@ bool Node::is_in_group(std::string_view group) const {
   return std::find(_groups.begin(), _groups.end(), group) != _groups.end();
 }
 
-void Node::set_meta(const std::string& key, Variant value) {
-  for (auto& [k, v] : _meta)
-    if (k == key) {
-      v = std::move(value);
-      return;
-    }
-  _meta.emplace_back(key, std::move(value));
-}
+void Node::set_meta(const std::string& key, Variant value) { _meta.set(key, std::move(value)); }
 
-const Variant& Node::get_meta(const std::string& key) const {
-  for (const auto& [k, v] : _meta)
-    if (k == key) return v;
-  return kNil;
-}
+const Variant& Node::get_meta(const std::string& key) const { return _meta.value(key); }
 
-bool Node::has_meta(const std::string& key) const {
-  return std::any_of(_meta.begin(), _meta.end(), [&](const auto& kv) { return kv.first == key; });
-}
+bool Node::has_meta(const std::string& key) const { return _meta.has(key); }
 
-void Node::remove_meta(const std::string& key) {
-  std::erase_if(_meta, [&](const auto& kv) { return kv.first == key; });
-}
+void Node::remove_meta(const std::string& key) { _meta.erase(key); }
 
 // --- processing --------------------------------------------------------------------------
 

@@ -148,7 +148,7 @@ class Node : public Object {
   // Per base name, the last suffix handed out (see add_child).
   mutable std::unordered_map<std::string, int> _suffix_hint;
   std::vector<std::string> _groups;
-  std::vector<std::pair<std::string, Variant>> _meta;
+  Dictionary _meta;
   ProcessMode _process_mode = ProcessMode::INHERIT;
   int _process_priority = 0;
   int _physics_priority = 0;
