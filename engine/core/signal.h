@@ -14,9 +14,6 @@
 namespace eng {
 
 namespace detail {
-struct SignalSlotBase {
-  bool alive = true;
-};
 struct SignalStateBase {
   virtual ~SignalStateBase() = default;
   virtual void disconnect(std::uint64_t id) = 0;
@@ -62,7 +59,7 @@ class Signal {
     for (std::size_t i = 0; i < count && i < keep->slots.size(); ++i) {
       std::shared_ptr<Slot> slot = keep->slots[i];
       if (!slot->alive) continue;
-      if (slot->has_owner && (!slot->owner || !slot->owner->object)) {
+      if (slot->owner && !slot->owner->object) {
         slot->alive = false;
         continue;
       }
@@ -73,7 +70,7 @@ class Signal {
 
   std::size_t connection_count() const {
     return static_cast<std::size_t>(std::count_if(_state->slots.begin(), _state->slots.end(), [](const auto& s) {
-      return s->alive && (!s->has_owner || (s->owner && s->owner->object));
+      return s->alive && (!s->owner || s->owner->object);
     }));
   }
   void disconnect_all() {
@@ -82,11 +79,11 @@ class Signal {
   }
 
  private:
-  struct Slot : detail::SignalSlotBase {
+  struct Slot {
     std::uint64_t id = 0;
     Fn fn;
-    bool has_owner = false;
-    std::shared_ptr<detail::ObjectToken> owner;
+    std::shared_ptr<detail::ObjectToken> owner;  // null for a connection without an owner
+    bool alive = true;
   };
   struct State : detail::SignalStateBase, std::enable_shared_from_this<State> {
     std::vector<std::shared_ptr<Slot>> slots;
@@ -96,7 +93,6 @@ class Signal {
       auto slot = std::make_shared<Slot>();
       slot->id = next_id++;
       slot->fn = std::move(fn);
-      slot->has_owner = owner != nullptr;
       slot->owner = std::move(owner);
       slots.push_back(slot);
       return Connection(std::weak_ptr<detail::SignalStateBase>(this->shared_from_this()), slot->id);

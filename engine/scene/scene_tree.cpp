@@ -152,13 +152,7 @@ bool SceneTree::dispatch_unhandled_input(const InputEvent& event) {
 // --- deferred work -----------------------------------------------------------------------
 
 void SceneTree::call_deferred(std::function<void()> fn, const Object* owner) {
-  Deferred d;
-  d.fn = std::move(fn);
-  if (owner) {
-    d.has_owner = true;
-    d.owner = owner->token();
-  }
-  _deferred.push_back(std::move(d));
+  _deferred.push_back(Deferred{std::move(fn), owner ? owner->token() : nullptr});
 }
 
 std::shared_ptr<SceneTreeTimer> SceneTree::create_timer(double seconds, bool process_always, bool in_physics) {
@@ -180,7 +174,7 @@ void SceneTree::_run_deferred() {
     std::vector<Deferred> batch;
     batch.swap(_deferred);
     for (auto& d : batch) {
-      if (d.has_owner && (!d.owner || !d.owner->object)) continue;
+      if (d.owner && !d.owner->object) continue;
       d.fn();
     }
   }

@@ -153,8 +153,7 @@ class SceneTree {
   CallbackList _input_list;
   struct Deferred {
     std::function<void()> fn;
-    bool has_owner = false;
-    std::shared_ptr<detail::ObjectToken> owner;
+    std::shared_ptr<detail::ObjectToken> owner;  // null when the call has no owner
   };
   std::vector<Deferred> _deferred;
   std::vector<Handle<Node>> _free_queue;

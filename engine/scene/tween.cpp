@@ -56,12 +56,7 @@ double Tween::ease_value(Trans trans, Ease ease, double t) {
   return t;
 }
 
-Tween::Tween(const Node* bound) {
-  if (bound) {
-    _has_owner = true;
-    _owner = bound->token();
-  }
-}
+Tween::Tween(const Node* bound) : _owner(bound ? bound->token() : nullptr) {}
 
 Tween::Tweener& Tween::_push(Tweener t) {
   const bool join = !_steps.empty() && !_next_chain && (_parallel_all || _next_parallel);
@@ -143,13 +138,13 @@ Tween& Tween::set_process_physics(bool physics) {
 
 bool Tween::is_valid() const {
   if (_killed) return false;
-  if (_has_owner && (!_owner || !_owner->object)) return false;
+  if (_owner && !_owner->object) return false;
   return true;
 }
 
 bool Tween::can_advance(bool tree_paused) const {
   if (!is_valid()) return false;
-  if (_has_owner) return static_cast<const Node*>(_owner->object)->can_process();
+  if (_owner) return static_cast<const Node*>(_owner->object)->can_process();
   return !tree_paused;
 }
 

@@ -87,8 +87,7 @@ class Tween {
   void _reset_steps();
 
   std::vector<std::vector<Tweener>> _steps;
-  bool _has_owner = false;
-  std::shared_ptr<detail::ObjectToken> _owner;
+  std::shared_ptr<detail::ObjectToken> _owner;  // the bound node's; null when unbound
   std::size_t _current = 0;
   Trans _default_trans = Trans::LINEAR;
   Ease _default_ease = Ease::IN_OUT;
