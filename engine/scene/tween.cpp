@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math_funcs.h"
 #include "engine/scene/node.h"
 
 namespace eng {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-
 // The "in" curve of each transition; out and in-out are derived from it.
 double ease_in(Tween::Trans trans, double t) {
   switch (trans) {
