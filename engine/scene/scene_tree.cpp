@@ -71,30 +71,34 @@ bool SceneTree::_is_member(std::string_view group, const Node* n) const {
 
 SceneTree::CallbackList& SceneTree::_list(ListKind kind) {
   CallbackList& list = kind == ListKind::PROCESS ? _process_list : kind == ListKind::PHYSICS ? _physics_list : _input_list;
-  if (list.dirty) _rebuild(kind);
+  if (list.dirty) _rebuild(list, kind);
   return list;
 }
 
-void SceneTree::_rebuild(ListKind kind) {
-  CallbackList& list = kind == ListKind::PROCESS ? _process_list : kind == ListKind::PHYSICS ? _physics_list : _input_list;
+bool SceneTree::_wants(ListKind kind, const Node* n) {
+  switch (kind) {
+    case ListKind::PROCESS: return n->_process_on;
+    case ListKind::PHYSICS: return n->_physics_on;
+    case ListKind::INPUT: return n->_input_on;
+  }
+  return false;
+}
+
+void SceneTree::_rebuild(CallbackList& list, ListKind kind) {
   struct Entry {
     int priority;
-    std::size_t order;
     Node* node;
   };
   std::vector<Entry> entries;
-  std::size_t order = 0;
-  // Tree order is depth-first pre-order.
+  // Tree order is depth-first pre-order; the stable sort keeps it among equal priorities.
   std::vector<Node*> stack{_root.get()};
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
-    const bool on = kind == ListKind::PROCESS ? n->_process_on : kind == ListKind::PHYSICS ? n->_physics_on : n->_input_on;
-    if (on) {
+    if (_wants(kind, n)) {
       const int prio = kind == ListKind::PROCESS ? n->_process_priority : kind == ListKind::PHYSICS ? n->_physics_priority : 0;
-      entries.push_back({prio, order, n});
+      entries.push_back({prio, n});
     }
-    ++order;
     for (std::size_t i = n->_children.size(); i-- > 0;) stack.push_back(n->_children[i].get());
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.priority < b.priority; });
@@ -104,19 +108,28 @@ void SceneTree::_rebuild(ListKind kind) {
   list.dirty = false;
 }
 
+template <class F>
+bool SceneTree::_call_list(ListKind kind, F&& call) {
+  // Copy: callbacks may add or remove nodes, which dirties the list.
+  const std::vector<std::shared_ptr<detail::ObjectToken>> nodes = _list(kind).nodes;
+  for (const auto& token : nodes) {
+    Node* n = static_cast<Node*>(token->object);
+    if (!n || n->_tree != this || !_wants(kind, n) || !n->can_process()) continue;
+    if (call(n)) return true;
+  }
+  return false;
+}
+
 // --- ticks and frames --------------------------------------------------------------------
 
 void SceneTree::tick(double dt) {
   _in_tick = true;
   for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->on_tick_input(*this, dt);
   for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->on_tick_begin(*this, dt);
-  // Copy: callbacks may add or remove nodes, which dirties the list.
-  const std::vector<std::shared_ptr<detail::ObjectToken>> nodes = _list(ListKind::PHYSICS).nodes;
-  for (const auto& token : nodes) {
-    Node* n = static_cast<Node*>(token->object);
-    if (!n || n->_tree != this || !n->_physics_on || !n->can_process()) continue;
+  _call_list(ListKind::PHYSICS, [dt](Node* n) {
     n->_physics_process(dt);
-  }
+    return false;
+  });
   _run_timers(dt, true);
   _run_tweens(dt, true);
   for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->on_tick_end(*this, dt);
@@ -126,12 +139,10 @@ void SceneTree::tick(double dt) {
 }
 
 void SceneTree::frame(double dt) {
-  const std::vector<std::shared_ptr<detail::ObjectToken>> nodes = _list(ListKind::PROCESS).nodes;
-  for (const auto& token : nodes) {
-    Node* n = static_cast<Node*>(token->object);
-    if (!n || n->_tree != this || !n->_process_on || !n->can_process()) continue;
+  _call_list(ListKind::PROCESS, [dt](Node* n) {
     n->_process(dt);
-  }
+    return false;
+  });
   _run_timers(dt, false);
   _run_tweens(dt, false);
   for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->on_frame(*this, dt);
@@ -140,13 +151,7 @@ void SceneTree::frame(double dt) {
 }
 
 bool SceneTree::dispatch_unhandled_input(const InputEvent& event) {
-  const std::vector<std::shared_ptr<detail::ObjectToken>> nodes = _list(ListKind::INPUT).nodes;
-  for (const auto& token : nodes) {
-    Node* n = static_cast<Node*>(token->object);
-    if (!n || n->_tree != this || !n->_input_on || !n->can_process()) continue;
-    if (n->_unhandled_input(event)) return true;
-  }
-  return false;
+  return _call_list(ListKind::INPUT, [&event](Node* n) { return n->_unhandled_input(event); });
 }
 
 // --- deferred work -----------------------------------------------------------------------

@@ -132,7 +132,12 @@ class SceneTree {
   void _group_remove(Node* n, const std::string& group);
   void _mark_lists_dirty() { _process_list.dirty = _physics_list.dirty = _input_list.dirty = true; }
   CallbackList& _list(ListKind kind);
-  void _rebuild(ListKind kind);
+  void _rebuild(CallbackList& list, ListKind kind);
+  static bool _wants(ListKind kind, const Node* n);
+  // Calls call(node) for every node of the list that may process now, in list order, until
+  // one call returns true; returns whether one did.
+  template <class F>
+  bool _call_list(ListKind kind, F&& call);
   bool _is_member(std::string_view group, const Node* n) const;
   void _run_deferred();
   void _run_timers(double dt, bool in_physics);
