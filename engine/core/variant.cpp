@@ -188,6 +188,18 @@ void append_real(std::string& out, F value) {
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
+// "(a, b, ...)", each number written by append_real.
+void append_tuple(std::string& out, std::initializer_list<float> values) {
+  out += '(';
+  bool first = true;
+  for (float v : values) {
+    if (!first) out += ", ";
+    first = false;
+    append_real(out, v);
+  }
+  out += ')';
+}
+
 void append_quoted(std::string& out, const std::string& s) {
   out += '"';
   for (char c : s) {
@@ -223,35 +235,17 @@ void Variant::append_text(std::string& out, bool quote_strings) const {
       break;
     case Type::Vector2: {
       const Vector2& v = std::get<Vector2>(_data);
-      out += '(';
-      append_real(out, v.x);
-      out += ", ";
-      append_real(out, v.y);
-      out += ')';
+      append_tuple(out, {v.x, v.y});
       break;
     }
     case Type::Vector3: {
       const Vector3& v = std::get<Vector3>(_data);
-      out += '(';
-      append_real(out, v.x);
-      out += ", ";
-      append_real(out, v.y);
-      out += ", ";
-      append_real(out, v.z);
-      out += ')';
+      append_tuple(out, {v.x, v.y, v.z});
       break;
     }
     case Type::Color: {
       const Color& c = std::get<Color>(_data);
-      out += '(';
-      append_real(out, c.r);
-      out += ", ";
-      append_real(out, c.g);
-      out += ", ";
-      append_real(out, c.b);
-      out += ", ";
-      append_real(out, c.a);
-      out += ')';
+      append_tuple(out, {c.r, c.g, c.b, c.a});
       break;
     }
     case Type::Array: {
