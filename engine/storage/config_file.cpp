@@ -55,25 +55,24 @@ ConfigFile::LoadResult ConfigFile::parse(std::string_view text, std::string_view
 
 std::string ConfigFile::to_text() const {
   std::string out;
+  const auto write_entries = [&out](const Section& s) {
+    for (const ConfigValue::Entry& e : s.entries) {
+      out += ConfigValue::quote_key(e.first) + " = " + e.second.to_toml() + "\n";
+    }
+  };
   // Keys of the section "" go before the first header, unless one holds a table: there it
   // would read back as a section, so the section is written under the header [""].
   const Section* top = find_section("");
   bool top_has_table = false;
   if (top) {
     for (const ConfigValue::Entry& e : top->entries) top_has_table = top_has_table || e.second.is_table();
-    if (!top_has_table) {
-      for (const ConfigValue::Entry& e : top->entries) {
-        out += ConfigValue::quote_key(e.first) + " = " + e.second.to_toml() + "\n";
-      }
-    }
+    if (!top_has_table) write_entries(*top);
   }
   for (const Section& s : _sections) {
     if (&s == top && !top_has_table) continue;
     if (!out.empty()) out += "\n";
     out += "[" + ConfigValue::quote_key(s.name) + "]\n";
-    for (const ConfigValue::Entry& e : s.entries) {
-      out += ConfigValue::quote_key(e.first) + " = " + e.second.to_toml() + "\n";
-    }
+    write_entries(s);
   }
   return out;
 }
