@@ -272,26 +272,27 @@ void Node::set_process_unhandled_input(bool enabled) {
 
 // --- entering and leaving ----------------------------------------------------------------
 
+std::vector<Handle<Node>> Node::_child_handles() const {
+  std::vector<Handle<Node>> kids;
+  kids.reserve(_children.size());
+  for (const auto& c : _children) kids.emplace_back(c.get());
+  return kids;
+}
+
 void Node::_propagate_enter(SceneTree* tree) {
   _tree = tree;
   tree->_node_entered(this);
   _enter_tree();
   tree_entered.emit();
-  // Children may be added or removed by enter callbacks: walk by index over a stable copy.
-  std::vector<Handle<Node>> kids;
-  kids.reserve(_children.size());
-  for (const auto& c : _children) kids.emplace_back(c.get());
-  for (const auto& h : kids) {
+  // Children may be added or removed by enter callbacks: walk a stable copy.
+  for (const auto& h : _child_handles()) {
     Node* c = h.get();
     if (c && c->_parent == this && !c->_tree) c->_propagate_enter(tree);
   }
 }
 
 void Node::_propagate_ready() {
-  std::vector<Handle<Node>> kids;
-  kids.reserve(_children.size());
-  for (const auto& c : _children) kids.emplace_back(c.get());
-  for (const auto& h : kids) {
+  for (const auto& h : _child_handles()) {
     Node* c = h.get();
     if (c && c->_parent == this && c->_tree) c->_propagate_ready();
   }

@@ -135,6 +135,8 @@ class Node : public Object {
   void _propagate_enter(SceneTree* tree);
   void _propagate_ready();
   void _propagate_exit();
+  // Weak handles to the children, for walks that callbacks may change under them.
+  std::vector<Handle<Node>> _child_handles() const;
   std::string _unique_child_name(const std::string& wanted, const Node* except) const;
   void _index_child_name(Node* child);
   void _unindex_child_name(Node* child);
