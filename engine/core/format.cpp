@@ -108,8 +108,7 @@ void emit_real(std::string& out, double v, const Spec& spec) {
   const double mag = std::fabs(v);
   if (std::isnan(v) || std::isinf(v)) {
     body = std::isnan(v) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
-    const std::size_t prefix = sign_prefix(body, negative, spec);
-    (void)prefix;
+    sign_prefix(body, negative, spec);
     emit_padded(out, body, spec, false, 0);
     return;
   }
