@@ -28,13 +28,6 @@ constexpr int SHARDS = 6;
 
 const eng::Vector3 UP(0.0f, 1.0f, 0.0f);
 
-// The node new loose pieces go under: the running scene, else the tree's root.
-eng::Node* scene_root(const eng::Node* ref) {
-  eng::SceneTree* tree = ref->tree();
-  if (!tree) return nullptr;
-  return tree->current_scene() ? tree->current_scene() : tree->root();
-}
-
 }  // namespace
 
 Icicle::Icicle(std::string name) : Mechanism(std::move(name)) { add_to_group("interactables"); }
@@ -187,8 +180,10 @@ void Icicle::shatter() {
 }
 
 void Icicle::_spawn_shards(const eng::Vector3& at) {
-  eng::Node* root = scene_root(this);
+  eng::Node* root = loose_root();
   if (!root) return;
+  const auto* root3d = dynamic_cast<const eng::Node3D*>(root);
+  const eng::Transform3D to_root = root3d ? root3d->global_transform().inverse() : eng::Transform3D();
   eng::Pcg32& rng = eng::Pcg32::cosmetic();
   auto material = Toon::material(C_ICE, 0.01f, 0.45f, 0.7f);
   for (int i = 0; i < SHARDS; ++i) {
@@ -204,8 +199,6 @@ void Icicle::_spawn_shards(const eng::Vector3& at) {
     const eng::Vector3 move = eng::Vector3(std::cos(dir), 0.0f, std::sin(dir)) * rng.randf_range(0.6f, 1.4f) -
                               UP * rng.randf_range(0.6f, 1.2f);
     const eng::Vector3 spin(rng.randf_range(-6.0f, 6.0f), rng.randf_range(-6.0f, 6.0f), 0.0f);
-    const auto* root3d = dynamic_cast<const eng::Node3D*>(root);
-    const eng::Transform3D to_root = root3d ? root3d->global_transform().inverse() : eng::Transform3D();
     shard->set_transform(to_root * eng::Transform3D(eng::Basis::from_euler(turn0), from));
     eng::MeshInstance3D* s = root->add_child(std::move(shard));
     const eng::Handle<eng::MeshInstance3D> handle(s);

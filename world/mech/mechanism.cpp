@@ -25,13 +25,6 @@ namespace {
 
 bool tag_matches(const Mechanism::LoadReport& r, int tag) { return tag < 0 || r.tag == tag; }
 
-// The node new loose pieces and puffs go under: the running scene, else the tree's root.
-eng::Node* scene_root(const eng::Node* ref) {
-  eng::SceneTree* tree = ref->tree();
-  if (!tree) return nullptr;
-  return tree->current_scene() ? tree->current_scene() : tree->root();
-}
-
 }  // namespace
 
 Mechanism::Mechanism(std::string name) : eng::Node3D(std::move(name)) {
@@ -140,8 +133,14 @@ IJuice* Mechanism::juice() const {
   return nullptr;
 }
 
+eng::Node* Mechanism::loose_root() const {
+  if (!is_inside_tree()) return nullptr;
+  eng::SceneTree* t = tree();
+  return t->current_scene() ? t->current_scene() : t->root();
+}
+
 void Mechanism::dust(const eng::Vector3& point, int count, float size, const eng::Color& color) {
-  eng::Node* root = is_inside_tree() ? scene_root(this) : nullptr;
+  eng::Node* root = loose_root();
   if (!root || count <= 0) return;
   eng::Pcg32& rng = eng::Pcg32::cosmetic();
   auto mesh = WorldKit::sphere(size, 6, 3);
@@ -185,7 +184,7 @@ void Mechanism::dust(const eng::Vector3& point, int count, float size, const eng
 eng::DebrisBody* Mechanism::spawn_debris(const eng::Node3D* source, const eng::Shape& shape,
                                          const eng::Transform3D& shape_transform, const eng::Vector3& velocity,
                                          const eng::Vector3& spin, double life) {
-  eng::Node* root = is_inside_tree() && source ? scene_root(this) : nullptr;
+  eng::Node* root = source ? loose_root() : nullptr;
   if (!root) return nullptr;
   auto body = std::make_unique<eng::DebrisBody>(life, "Debris");
   body->set_mass(DEBRIS_MASS);

@@ -124,6 +124,9 @@ class Mechanism : public eng::Node3D, public ILoadOwner, public INetState {
   void event(std::string_view text, float time = 2.2f) const;
   // The effects node (first IJuice in the group "juice"), or none; none outside the scene.
   IJuice* juice() const;
+  // The node loose pieces and puffs go under: the running scene, else the tree's root; none
+  // when the mechanism is not in the scene.
+  eng::Node* loose_root() const;
   // Cosmetic puffs at a world point, under the scene root; nothing when not in the scene.
   void dust(const eng::Vector3& point, int count = 5, float size = 0.1f, const eng::Color& color = DUST_COLOR);
   // A loose falling copy of a broken part under the scene root at source's world transform:
