@@ -1,7 +1,6 @@
 #include "world/mech/team_cache.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -35,11 +34,6 @@ constexpr int DOTS = 6;
 eng::Basis lying_along_x() { return eng::Basis(eng::Vector3(0.0f, 0.0f, 1.0f), -static_cast<float>(eng::kPi) * 0.5f); }
 // Along z instead of y.
 eng::Basis lying_along_z() { return eng::Basis(eng::Vector3(1.0f, 0.0f, 0.0f), static_cast<float>(eng::kPi) * 0.5f); }
-
-float move_toward(float from, float to, float delta) {
-  if (std::fabs(to - from) <= delta) return to;
-  return from + (to > from ? delta : -delta);
-}
 
 }  // namespace
 
@@ -155,7 +149,7 @@ void TeamCache::_mech_process(double dt) {
     const float units = load_units(i + 1);
     _held[u] = units >= MIN_UNITS;
     const float target = _held[u] ? 1.0f : (units > TOUCH_UNITS ? TOUCH_PULL : 0.0f);
-    _pull[u] = move_toward(_pull[u], target, PULL_RATE * fdt);
+    _pull[u] = eng::move_toward(_pull[u], target, PULL_RATE * fdt);
     _place_lever(i, _pull[u]);
     if (const auto& m = _levers[u].lamp)
       m->set_param("albedo", _held[u] ? lightened(LEVER_COLORS[u], 0.25f) * 1.6f : LAMP_OFF);
