@@ -30,8 +30,7 @@ void RockChute::add_lane(const eng::Vector3& top, const eng::Vector3& bottom, do
   lane.top = top;
   lane.bottom = bottom;
   lane.offset = offset;
-  const float len = glm::length(side);
-  lane.side = len > 1e-6f ? side / len : eng::Vector3(0.0f);
+  lane.side = unit_or(side, eng::Vector3(0.0f));
   for (int k = 0; k < ROCKS; ++k) {
     const eng::Color c = darkened(C_ROCK, 0.08f * static_cast<float>(k));
     auto* rock = WorldKit::add_mesh(this, WorldKit::faceted(*WorldKit::sphere(rock_size(k), 6, 4)), eng::Transform3D(),
@@ -82,6 +81,8 @@ void RockChute::_mech_process(double dt) {
   IJuice* j = juice();
   eng::Pcg32& rng = eng::Pcg32::cosmetic();
   _cooldowns.prune();
+  // Who the rocks can hit, looked up once a tick and only when a rock flies.
+  std::optional<std::vector<Climber*>> targets;
   for (std::size_t i = 0; i < _lanes.size(); ++i) {
     Lane& lane = _lanes[i];
     const bool warn = is_warning(i);
@@ -121,7 +122,8 @@ void RockChute::_mech_process(double dt) {
                               static_cast<float>(std::fmod(clock.time * (5.0 + k), eng::kTau)));
         rock->set_global_transform(eng::Transform3D(turn, *p));
       }
-      _hit_test(*p, rock_size(k));
+      if (!targets) targets = ClimberHits::targets(this);
+      _hit_test(*targets, *p, rock_size(k));
     }
   }
 }
@@ -137,8 +139,8 @@ void RockChute::_warn_players(const Lane& lane) {
   }
 }
 
-void RockChute::_hit_test(const eng::Vector3& p, float radius) {
-  for (Climber* c : ClimberHits::targets(this)) {
+void RockChute::_hit_test(std::span<Climber* const> targets, const eng::Vector3& p, float radius) {
+  for (Climber* c : targets) {
     if (const double* until = _cooldowns.find(c)) {
       if (clock.time < *until) continue;
       _cooldowns.erase(c);
@@ -151,8 +153,7 @@ void RockChute::_hit_test(const eng::Vector3& p, float radius) {
       }
     if (!hit) continue;
     _cooldowns.set(c, clock.time + HIT_COOLDOWN);
-    const float out_len = glm::length(out_dir);
-    const eng::Vector3 out = out_len > 1e-6f ? out_dir / out_len : eng::Vector3(0.0f, 0.0f, 1.0f);
+    const eng::Vector3 out = unit_or(out_dir, eng::Vector3(0.0f, 0.0f, 1.0f));
     c->shove(out * 4.6f + eng::Vector3(0.0f, 2.6f, 0.0f), REASON);
     sfx("bump", 2.0f, 0.7f, p);
     if (IJuice* j = juice()) {

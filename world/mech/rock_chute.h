@@ -7,6 +7,8 @@
 
 #include <array>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "world/mech/hazard_clock.h"
 #include "world/mech/hit_cooldowns.h"
@@ -89,7 +91,7 @@ class RockChute : public Mechanism {
 
  private:
   void _warn_players(const Lane& lane);
-  void _hit_test(const eng::Vector3& p, float radius);
+  void _hit_test(std::span<Climber* const> targets, const eng::Vector3& p, float radius);
 
   std::vector<Lane> _lanes;
   HitCooldowns _cooldowns;
