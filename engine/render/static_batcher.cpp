@@ -8,22 +8,18 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/srgb.h"
 #include "engine/render/standard_materials.h"
 
 namespace eng {
 
 namespace {
 
-float to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-float to_srgb(float c) {
-  c = std::max(c, 0.0f);
-  return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-}
 // The shaders multiply vertex and instance colour after linearising both; a baked colour
 // must linearise to that same product.
 Color bake(const Color& vertex, const Color& instance) {
-  return {to_srgb(to_linear(vertex.r) * to_linear(instance.r)), to_srgb(to_linear(vertex.g) * to_linear(instance.g)),
-          to_srgb(to_linear(vertex.b) * to_linear(instance.b)), vertex.a * instance.a};
+  auto channel = [](float v, float i) { return linear_to_srgb(srgb_to_linear(v) * srgb_to_linear(i)); };
+  return {channel(vertex.r, instance.r), channel(vertex.g, instance.g), channel(vertex.b, instance.b), vertex.a * instance.a};
 }
 
 constexpr int MAX_PASSES = 8;

@@ -1,7 +1,6 @@
 #include "engine/render/gl/gl_backend.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
@@ -14,14 +13,12 @@
 #include "engine/render/mesh.h"
 #include "engine/render/multi_mesh.h"
 #include "engine/render/shader.h"
+#include "engine/render/srgb.h"
 
 namespace eng {
 
 namespace {
 
-float srgb_to_linear(float c) {
-  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
 glm::vec3 linear(const Color& c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)}; }
 glm::vec4 linear4(const Color& c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b), c.a}; }
 

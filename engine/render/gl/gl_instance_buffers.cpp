@@ -1,10 +1,9 @@
 #include "engine/render/gl/gl_instance_buffers.h"
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "engine/render/gl/gl_mesh_buffers.h"
+#include "engine/render/srgb.h"
 
 namespace eng {
 
@@ -12,7 +11,6 @@ namespace {
 // Colour, the four columns of the transform, then the colour linearised (for the prelude's
 // vertex code; shaders of their own still read the sRGB one).
 constexpr int FLOATS_PER_INSTANCE = 24;
-float to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((std::max(c, 0.0f) + 0.055f) / 1.055f, 2.4f); }
 }
 
 GlInstanceBuffers::GlInstanceBuffers(std::shared_ptr<bool> backend_alive) : _alive(std::move(backend_alive)) {
@@ -55,9 +53,9 @@ bool GlInstanceBuffers::prepare(const MultiMesh& mm, const glm::mat4& model, con
     p[1] = c.g;
     p[2] = c.b;
     p[3] = c.a;
-    p[20] = to_linear(c.r);
-    p[21] = to_linear(c.g);
-    p[22] = to_linear(c.b);
+    p[20] = srgb_to_linear(c.r);
+    p[21] = srgb_to_linear(c.g);
+    p[22] = srgb_to_linear(c.b);
     p[23] = c.a;
     const glm::mat4 m = model * mm.instance_transform(i).to_mat4();
     for (int col = 0; col < 4; ++col)

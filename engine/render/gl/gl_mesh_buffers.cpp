@@ -1,8 +1,9 @@
 #include "engine/render/gl/gl_mesh_buffers.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
+
+#include "engine/render/srgb.h"
 
 namespace eng {
 
@@ -10,7 +11,6 @@ namespace {
 // Position, normal, smooth normal, colour, uv, then the colour linearised (for the prelude's
 // vertex code; shaders of their own still read the sRGB one).
 constexpr int FLOATS_PER_VERTEX = 19;
-float to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((std::max(c, 0.0f) + 0.055f) / 1.055f, 2.4f); }
 }
 
 GlMeshBuffers::GlMeshBuffers(std::shared_ptr<bool> backend_alive) : _alive(std::move(backend_alive)) {
@@ -58,7 +58,7 @@ void GlMeshBuffers::upload(const Mesh& mesh) {
     const Vector2 uv = a.uvs.empty() ? Vector2(0.0f) : a.uvs[i];
     const float values[FLOATS_PER_VERTEX] = {pos.x, pos.y, pos.z, nor.x, nor.y, nor.z, smooth.x, smooth.y,
                                              smooth.z, col.r, col.g, col.b, col.a, uv.x, uv.y,
-                                             to_linear(col.r), to_linear(col.g), to_linear(col.b), col.a};
+                                             srgb_to_linear(col.r), srgb_to_linear(col.g), srgb_to_linear(col.b), col.a};
     std::copy(values, values + FLOATS_PER_VERTEX, p);
   }
   const GLenum usage = mesh.is_dynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
