@@ -27,6 +27,20 @@ constexpr int FIRST_MATERIAL_UNIT = 1;
 // Elements drawn between flushes of a scene pass.
 constexpr std::int64_t FLUSH_ELEMENTS = 32768;
 
+// This backend's data of a mesh, multimesh or texture: made afresh (nothing uploaded yet)
+// when the resource has none or another backend's.
+template <class Gpu, class Resource>
+Gpu* gpu_of(const Resource& resource, const std::shared_ptr<bool>& alive) {
+  auto* gpu = dynamic_cast<Gpu*>(resource.gpu());
+  if (!gpu || gpu->backend_tag() != alive.get()) {
+    auto fresh = std::make_unique<Gpu>(alive);
+    gpu = fresh.get();
+    resource.set_gpu(std::move(fresh));
+    gpu->uploaded_version = 0;
+  }
+  return gpu;
+}
+
 }  // namespace
 
 std::unique_ptr<GlBackend> GlBackend::create(int shadow_map_size, bool present, std::string* error) {
@@ -178,13 +192,7 @@ void GlBackend::_set_material_uniforms(const GlProgram& p, const Material& m, Re
             else glUniform4fv(l, 1, glm::value_ptr(c));
           } else if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>) {
             if (!v || u->type != GL_SAMPLER_2D) return;
-            auto* gpu = dynamic_cast<GlTextureObject*>(v->gpu());
-            if (!gpu || gpu->backend_tag() != _alive.get()) {
-              auto fresh = std::make_unique<GlTextureObject>(_alive);
-              gpu = fresh.get();
-              v->set_gpu(std::move(fresh));
-              gpu->uploaded_version = 0;
-            }
+            auto* gpu = gpu_of<GlTextureObject>(*v, _alive);
             if (gpu->uploaded_version != v->version()) {
               gpu->upload(*v);
               ++stats.uploads;
@@ -200,13 +208,7 @@ void GlBackend::_set_material_uniforms(const GlProgram& p, const Material& m, Re
 }
 
 void GlBackend::_bind_mesh(const Mesh& mesh, RenderStats& stats) {
-  auto* gpu = dynamic_cast<GlMeshBuffers*>(mesh.gpu());
-  if (!gpu || gpu->backend_tag() != _alive.get()) {
-    auto fresh = std::make_unique<GlMeshBuffers>(_alive);
-    gpu = fresh.get();
-    mesh.set_gpu(std::move(fresh));
-    gpu->uploaded_version = 0;
-  }
+  auto* gpu = gpu_of<GlMeshBuffers>(mesh, _alive);
   if (gpu->uploaded_version != mesh.version()) {
     gpu->upload(mesh);
     ++stats.uploads;
@@ -220,13 +222,7 @@ void GlBackend::_draw_item(const RenderFrame::Item& item, RenderStats& stats) {
     mesh->draw();
     return;
   }
-  auto* gpu = dynamic_cast<GlInstanceBuffers*>(item.multimesh->gpu());
-  if (!gpu || gpu->backend_tag() != _alive.get()) {
-    auto fresh = std::make_unique<GlInstanceBuffers>(_alive);
-    gpu = fresh.get();
-    item.multimesh->set_gpu(std::move(fresh));
-    gpu->uploaded_version = 0;
-  }
+  auto* gpu = gpu_of<GlInstanceBuffers>(*item.multimesh, _alive);
   if (gpu->prepare(*item.multimesh, item.model, *mesh)) ++stats.uploads;
   gpu->draw(*mesh);
 }
