@@ -239,8 +239,7 @@ std::int64_t GlBackend::_element_count(const RenderFrame::Item& item) {
 void GlBackend::_apply_state(const Material& m) {
   if (m.depth_test) glEnable(GL_DEPTH_TEST);
   else glDisable(GL_DEPTH_TEST);
-  glDepthMask(m.depth_write && !m.is_transparent() ? GL_TRUE : GL_FALSE);
-  if (m.depth_write && m.is_transparent()) glDepthMask(GL_TRUE);
+  glDepthMask(m.depth_write ? GL_TRUE : GL_FALSE);
   switch (m.cull) {
     case Material::Cull::BACK:
       glEnable(GL_CULL_FACE);
