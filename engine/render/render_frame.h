@@ -67,6 +67,13 @@ struct RenderFrame {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
   };
+  // Adds a part's elements to ranges, onto the last range when they follow it.
+  static void add_part(std::vector<Range>& ranges, const Part& part) {
+    if (!ranges.empty() && ranges.back().first + ranges.back().count == part.first)
+      ranges.back().count += part.count;
+    else
+      ranges.push_back({part.first, part.count});
+  }
 
   struct Item {
     const Mesh* mesh = nullptr;

@@ -374,10 +374,7 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
         if (m->max_distance > 0.0f && v.distance > m->max_distance) continue;
         auto g = std::find_if(groups.begin(), groups.end(), [&v](const Group& x) { return x.lights == v.lights; });
         if (g == groups.end()) g = groups.insert(groups.end(), Group{v.lights, {}});
-        if (!g->ranges.empty() && g->ranges.back().first + g->ranges.back().count == v.part->first)
-          g->ranges.back().count += v.part->count;
-        else
-          g->ranges.push_back({v.part->first, v.part->count});
+        RenderFrame::add_part(g->ranges, *v.part);
       }
       for (const Group& g : groups) {
         pass.first_range = std::uint32_t(frame.ranges.size());

@@ -215,25 +215,31 @@ void GlBackend::_bind_mesh(const Mesh& mesh, RenderStats& stats) {
   }
 }
 
-void GlBackend::_draw_item(const RenderFrame::Item& item, RenderStats& stats) {
+std::int64_t GlBackend::_draw_item(const RenderFrame::Item& item, RenderStats& stats) {
   _bind_mesh(*item.mesh, stats);
   auto* mesh = static_cast<GlMeshBuffers*>(item.mesh->gpu());
+  const std::int64_t elements = std::int64_t(item.mesh->element_count());
   if (!item.multimesh) {
     mesh->draw();
-    return;
+    return elements;
   }
   auto* gpu = gpu_of<GlInstanceBuffers>(*item.multimesh, _alive);
   if (gpu->prepare(*item.multimesh, item.model, *mesh)) ++stats.uploads;
   gpu->draw(*mesh);
+  return elements * item.multimesh->drawn_instance_count();
+}
+
+std::int64_t GlBackend::_draw_ranges(const Mesh& mesh, const RenderFrame::Range* ranges, std::size_t count,
+                                     RenderStats& stats) {
+  _bind_mesh(mesh, stats);
+  static_cast<GlMeshBuffers*>(mesh.gpu())->draw_ranges(ranges, count);
+  std::int64_t elements = 0;
+  for (std::size_t i = 0; i < count; ++i) elements += ranges[i].count;
+  return elements;
 }
 
 int GlBackend::_dir_count(const RenderFrame& frame) {
   return int(std::min<std::size_t>(frame.directional_lights.size(), RenderFrame::MAX_DIRECTIONAL_LIGHTS));
-}
-
-std::int64_t GlBackend::_element_count(const RenderFrame::Item& item) {
-  const std::int64_t n = std::int64_t(item.mesh->element_count());
-  return item.multimesh ? n * item.multimesh->drawn_instance_count() : n;
 }
 
 void GlBackend::_apply_state(const Material& m) {
@@ -336,32 +342,21 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
       if (!item.cast_shadow || item.material->is_transparent()) continue;
       if (item.mesh->arrays().primitive != MeshArrays::Primitive::TRIANGLES) continue;
       if (!GlShadowMaps::reaches(_splits[c], dir, item.world_aabb)) continue;
-      if (item.parts && !item.multimesh) {
+      const bool by_parts = item.parts && !item.multimesh;
+      if (by_parts) {
         // A batch of casters: its parts that reach the split and are not too small for its
         // texels, neighbouring runs joined, in one call.
         const float min_size = GlShadowMaps::MIN_CASTER_TEXELS * _splits[c].texel_world;
         _shadow_ranges.clear();
-        for (const RenderFrame::Part& part : *item.parts) {
-          if (part.size < min_size || !GlShadowMaps::reaches(_splits[c], dir, part.aabb)) continue;
-          if (!_shadow_ranges.empty() && _shadow_ranges.back().first + _shadow_ranges.back().count == part.first)
-            _shadow_ranges.back().count += part.count;
-          else
-            _shadow_ranges.push_back({part.first, part.count});
-        }
+        for (const RenderFrame::Part& part : *item.parts)
+          if (part.size >= min_size && GlShadowMaps::reaches(_splits[c], dir, part.aabb))
+            RenderFrame::add_part(_shadow_ranges, part);
         if (_shadow_ranges.empty()) continue;
-        _apply_shadow_cull(item.material->cull, shadow_cull);
-        for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
-        _bind_mesh(*item.mesh, stats);
-        static_cast<GlMeshBuffers*>(item.mesh->gpu())->draw_ranges(_shadow_ranges.data(), _shadow_ranges.size());
-        for (const RenderFrame::Range& r : _shadow_ranges) stats.shadow_elements += r.count;
-        ++stats.shadow_casters;
-        ++stats.draw_calls;
-        continue;
       }
       _apply_shadow_cull(item.material->cull, shadow_cull);
       for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
-      _draw_item(item, stats);
-      stats.shadow_elements += _element_count(item);
+      stats.shadow_elements += by_parts ? _draw_ranges(*item.mesh, _shadow_ranges.data(), _shadow_ranges.size(), stats)
+                                        : _draw_item(item, stats);
       ++stats.shadow_casters;
       ++stats.draw_calls;
     }
@@ -396,7 +391,8 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
     const RenderFrame::Pass& pass = frame.passes[at];
     const RenderFrame::Item& item = frame.items[pass.item];
     const Material& m = *pass.material;
-    ProgramEntry* entry = _program_for(*m.shader(), _variant | (GlShaderSources::omni_bucket(pass.omni_count) << GlShaderSources::OMNI_SHIFT), stats);
+    const unsigned bucket = GlShaderSources::omni_bucket(pass.omni_count);
+    ProgramEntry* entry = _program_for(*m.shader(), _variant | (bucket << GlShaderSources::OMNI_SHIFT), stats);
     if (!entry) continue;
     GlProgram* p = entry->program.get();
     if (p != current) {
@@ -420,7 +416,7 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
     glVertexAttrib4f(5, ic.r, ic.g, ic.b, ic.a);
     glVertexAttrib4f(11, srgb_to_linear(ic.r), srgb_to_linear(ic.g), srgb_to_linear(ic.b), ic.a);
     // The program's bucket may hold more lights than the item's: those are black.
-    const int lights = int(GlShaderSources::omni_bucket_lights(GlShaderSources::omni_bucket(pass.omni_count)));
+    const int lights = int(GlShaderSources::omni_bucket_lights(bucket));
     glm::vec3 pos[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM], col[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM];
     float range[RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM];
     for (int i = 0; i < lights; ++i) {
@@ -440,15 +436,11 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
       p->set_array("u_omni_color", col, lights);
       p->set_array("u_omni_range", range, lights);
     }
-    if (item.parts && pass.range_count > 0 && !item.multimesh) {
+    if (item.parts && pass.range_count > 0 && !item.multimesh)
       // A static batch: only its parts in view, in one call.
-      _bind_mesh(*item.mesh, stats);
-      static_cast<GlMeshBuffers*>(item.mesh->gpu())->draw_ranges(&frame.ranges[pass.first_range], pass.range_count);
-      for (std::uint32_t r = 0; r < pass.range_count; ++r) stats.elements += frame.ranges[pass.first_range + r].count;
-    } else {
-      _draw_item(item, stats);
-      stats.elements += _element_count(item);
-    }
+      stats.elements += _draw_ranges(*item.mesh, &frame.ranges[pass.first_range], pass.range_count, stats);
+    else
+      stats.elements += _draw_item(item, stats);
     ++stats.draw_calls;
     // Hand what is queued to the rasteriser's threads now and then, so that they draw it
     // while the rest of the pass is being set up (a software rasteriser starts drawing only

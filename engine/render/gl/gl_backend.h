@@ -58,9 +58,11 @@ class GlBackend : public RenderBackend {
   void _set_frame_uniforms(const GlProgram& p, const RenderFrame& frame);
   void _set_material_uniforms(const GlProgram& p, const Material& m, RenderStats& stats);
   void _bind_mesh(const Mesh& mesh, RenderStats& stats);
-  // Draws an item's geometry with the currently bound program (instanced for multimeshes).
-  void _draw_item(const RenderFrame::Item& item, RenderStats& stats);
-  static std::int64_t _element_count(const RenderFrame::Item& item);
+  // Draws an item's geometry with the currently bound program (instanced for multimeshes);
+  // returns the elements drawn, instances included.
+  std::int64_t _draw_item(const RenderFrame::Item& item, RenderStats& stats);
+  // Draws these element ranges of the mesh in one call; returns the elements drawn.
+  std::int64_t _draw_ranges(const Mesh& mesh, const RenderFrame::Range* ranges, std::size_t count, RenderStats& stats);
   // The directional lights the shaders see.
   static int _dir_count(const RenderFrame& frame);
   void _draw_shadows(const RenderFrame& frame, RenderStats& stats);
