@@ -39,6 +39,13 @@ struct Frustum {
   }
 };
 
+// A point light that reaches a box, and how far it is from the box's centre.
+struct LightCandidate {
+  float distance;
+  std::uint16_t index;
+};
+constexpr auto nearer = [](const LightCandidate& a, const LightCandidate& b) { return a.distance < b.distance; };
+
 // Whether any pass of the material draws without the depth test (name tags over the
 // scenery): an occluder does not hide such an item.
 bool shows_through(const Material* m) {
@@ -248,11 +255,7 @@ void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlus
     return;
   }
   const Frustum frustum(frame.camera.projection * frame.camera.view);
-  struct Candidate {
-    float distance;
-    std::uint16_t index;
-  };
-  std::vector<Candidate> candidates;
+  std::vector<LightCandidate> candidates;
   for (auto& item : frame.items) {
     item.in_view = frustum.intersects(item.world_aabb);
     if (item.in_view && occlusion && !item.shadow_only && !shows_through(item.material) &&
@@ -270,8 +273,7 @@ void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlus
       if (!item.world_aabb.intersects_sphere(l.position, l.range)) continue;
       candidates.push_back({glm::length(l.position - item.world_aabb.center()), std::uint16_t(i)});
     }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    std::sort(candidates.begin(), candidates.end(), nearer);
     const std::size_t n = std::min<std::size_t>(candidates.size(), RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM);
     for (std::size_t k = 0; k < n; ++k) item.omni[k] = candidates[k].index;
     item.omni_count = std::uint8_t(n);
@@ -312,11 +314,7 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
   std::vector<VisiblePart> visible;
   std::vector<Group> groups;
   std::vector<std::uint16_t> item_lights;
-  struct Candidate {
-    float distance;
-    std::uint16_t index;
-  };
-  std::vector<Candidate> candidates;
+  std::vector<LightCandidate> candidates;
   frame.ranges.clear();
   for (std::uint32_t i = 0; i < frame.items.size(); ++i) {
     const auto& item = frame.items[i];
@@ -343,11 +341,10 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
             candidates.push_back({glm::length(l.position - part.aabb.center()), k});
         }
         if (candidates.size() > RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM) {
-          std::sort(candidates.begin(), candidates.end(),
-                    [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+          std::sort(candidates.begin(), candidates.end(), nearer);
           candidates.resize(RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM);
         }
-        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.index < b.index; });
+        std::sort(candidates.begin(), candidates.end(), [](const LightCandidate& a, const LightCandidate& b) { return a.index < b.index; });
         v.lights.count = std::uint8_t(candidates.size());
         for (std::size_t k = 0; k < candidates.size(); ++k) v.lights.omni[k] = candidates[k].index;
         visible.push_back(v);
