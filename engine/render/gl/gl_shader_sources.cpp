@@ -256,6 +256,18 @@ void main() {
 }
 )";
 
+// What the bloom passes share: the level they read (u_source, its texel size) at the
+// fullscreen triangle's uv, and its four taps o away along the diagonals, summed.
+const char* BLOOM_PRELUDE = R"(#version 330 core
+in vec2 v_screen_uv;
+uniform sampler2D u_source;
+uniform vec2 u_source_texel;
+out vec4 frag_color;
+vec3 diagonal_taps(vec2 o) {
+  return texture(u_source, v_screen_uv + vec2(-o.x, -o.y)).rgb + texture(u_source, v_screen_uv + vec2(o.x, -o.y)).rgb +
+         texture(u_source, v_screen_uv + vec2(-o.x, o.y)).rgb + texture(u_source, v_screen_uv + vec2(o.x, o.y)).rgb;
+})";
+
 }  // namespace
 
 unsigned GlShaderSources::omni_bucket(int lights) {
@@ -350,14 +362,10 @@ void main() {
 
 const char* GlShaderSources::fullscreen_vertex() { return FULLSCREEN_VERTEX; }
 
-const char* GlShaderSources::bloom_bright_fragment() {
-  return R"(#version 330 core
-in vec2 v_screen_uv;
-uniform sampler2D u_source;
+std::string GlShaderSources::bloom_bright_fragment() {
+  return std::string(BLOOM_PRELUDE) + R"(
 uniform float u_threshold;
 uniform float u_bloom;
-uniform vec2 u_source_texel;
-out vec4 frag_color;
 vec3 bright(vec2 uv) {
   vec3 c = texture(u_source, uv).rgb;
   return max(c - vec3(u_threshold), vec3(0.0)) + c * u_bloom;
@@ -372,36 +380,24 @@ void main() {
 )";
 }
 
-const char* GlShaderSources::bloom_down_fragment() {
-  return R"(#version 330 core
-in vec2 v_screen_uv;
-uniform sampler2D u_source;
-uniform vec2 u_source_texel;
-out vec4 frag_color;
+std::string GlShaderSources::bloom_down_fragment() {
+  return std::string(BLOOM_PRELUDE) + R"(
 void main() {
   // Four bilinear taps: a 4x4 box of the finer level, softened.
-  vec2 o = u_source_texel;
-  vec3 c = texture(u_source, v_screen_uv + vec2(-o.x, -o.y)).rgb + texture(u_source, v_screen_uv + vec2(o.x, -o.y)).rgb +
-           texture(u_source, v_screen_uv + vec2(-o.x, o.y)).rgb + texture(u_source, v_screen_uv + vec2(o.x, o.y)).rgb;
-  frag_color = vec4(c * 0.25, 1.0);
+  frag_color = vec4(diagonal_taps(u_source_texel) * 0.25, 1.0);
 }
 )";
 }
 
-const char* GlShaderSources::bloom_up_fragment() {
-  return R"(#version 330 core
-in vec2 v_screen_uv;
-uniform sampler2D u_source;
-uniform vec2 u_source_texel;
-out vec4 frag_color;
+std::string GlShaderSources::bloom_up_fragment() {
+  return std::string(BLOOM_PRELUDE) + R"(
 void main() {
   // A tent of nine taps over the coarser level, added onto the finer one.
   vec2 o = u_source_texel;
   vec3 c = texture(u_source, v_screen_uv).rgb * 4.0;
   c += (texture(u_source, v_screen_uv + vec2(-o.x, 0.0)).rgb + texture(u_source, v_screen_uv + vec2(o.x, 0.0)).rgb +
         texture(u_source, v_screen_uv + vec2(0.0, -o.y)).rgb + texture(u_source, v_screen_uv + vec2(0.0, o.y)).rgb) * 2.0;
-  c += texture(u_source, v_screen_uv + vec2(-o.x, -o.y)).rgb + texture(u_source, v_screen_uv + vec2(o.x, -o.y)).rgb +
-       texture(u_source, v_screen_uv + vec2(-o.x, o.y)).rgb + texture(u_source, v_screen_uv + vec2(o.x, o.y)).rgb;
+  c += diagonal_taps(o);
   frag_color = vec4(c / 16.0, 1.0);
 }
 )";

@@ -31,9 +31,9 @@ struct GlShaderSources {
   static std::string sky_vertex();
   static std::string sky_fragment();
   static const char* fullscreen_vertex();
-  static const char* bloom_bright_fragment();
-  static const char* bloom_down_fragment();
-  static const char* bloom_up_fragment();
+  static std::string bloom_bright_fragment();
+  static std::string bloom_down_fragment();
+  static std::string bloom_up_fragment();
   static const char* composite_fragment();
 };
 
