@@ -73,12 +73,7 @@ Image Image::load(const std::string& path, std::string* error) {
     if (error) *error = "cannot read image " + path + ": " + stbi_failure_reason();
     return {};
   }
-  Image img;
-  img._width = w;
-  img._height = h;
-  img._data.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-  stbi_image_free(pixels);
-  return img;
+  return _adopt(pixels, w, h);
 }
 
 Image Image::decode(const std::uint8_t* bytes, std::size_t size, std::string* error) {
@@ -92,10 +87,14 @@ Image Image::decode(const std::uint8_t* bytes, std::size_t size, std::string* er
     if (error) *error = std::string("cannot decode image: ") + stbi_failure_reason();
     return {};
   }
+  return _adopt(pixels, w, h);
+}
+
+Image Image::_adopt(unsigned char* pixels, int width, int height) {
   Image img;
-  img._width = w;
-  img._height = h;
-  img._data.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+  img._width = width;
+  img._height = height;
+  img._data.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
   stbi_image_free(pixels);
   return img;
 }

@@ -35,6 +35,9 @@ class Image {
   static Image decode(const std::uint8_t* bytes, std::size_t size, std::string* error = nullptr);
 
  private:
+  // The RGBA pixels stb decoded, copied in and freed.
+  static Image _adopt(unsigned char* pixels, int width, int height);
+
   int _width = 0;
   int _height = 0;
   std::vector<std::uint8_t> _data;
