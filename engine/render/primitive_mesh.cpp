@@ -38,6 +38,17 @@ void add_revolution(MeshArrays& m, const std::vector<ProfileRow>& rows, int side
   }
 }
 
+// Rows of a sphere of this radius centred at height y, polar angle from `from` to `to` (0 at
+// the top pole) in steps equal steps; v runs 0 to 1 over them.
+void add_arc(std::vector<ProfileRow>& rows, float radius, float y, float from, float to, int steps) {
+  for (int j = 0; j <= steps; ++j) {
+    const float v = float(j) / float(steps);
+    const float polar = from + (to - from) * v;
+    const float s = std::sin(polar), c = std::cos(polar);
+    rows.push_back({radius * s, y + radius * c, s, c, v});
+  }
+}
+
 // A disc at height y facing up (+1) or down (-1).
 void add_disc(MeshArrays& m, float radius, float y, float facing, int sides) {
   const std::uint32_t centre = static_cast<std::uint32_t>(m.positions.size());
@@ -100,12 +111,7 @@ MeshArrays PrimitiveMesh::sphere_arrays(float radius, int sides, int rings) {
   rings = std::max(rings, 1);
   MeshArrays m;
   std::vector<ProfileRow> rows;
-  for (int j = 0; j <= rings + 1; ++j) {
-    const float v = float(j) / float(rings + 1);
-    const float polar = v * PI;
-    const float s = std::sin(polar), c = std::cos(polar);
-    rows.push_back({radius * s, radius * c, s, c, v});
-  }
+  add_arc(rows, radius, 0.0f, 0.0f, PI, rings + 1);
   add_revolution(m, rows, sides);
   return finish(std::move(m));
 }
@@ -115,12 +121,7 @@ MeshArrays PrimitiveMesh::hemisphere_arrays(float radius, int sides, int rings) 
   rings = std::max(rings, 1);
   MeshArrays m;
   std::vector<ProfileRow> rows;
-  for (int j = 0; j <= rings; ++j) {
-    const float v = float(j) / float(rings);
-    const float polar = v * PI * 0.5f;
-    const float s = std::sin(polar), c = std::cos(polar);
-    rows.push_back({radius * s, radius * c, s, c, v});
-  }
+  add_arc(rows, radius, 0.0f, 0.0f, PI * 0.5f, rings);
   add_revolution(m, rows, sides);
   add_disc(m, radius, 0.0f, -1.0f, sides);
   return finish(std::move(m));
@@ -133,16 +134,8 @@ MeshArrays PrimitiveMesh::capsule_arrays(float radius, float height, int sides, 
   const float half_mid = height * 0.5f - radius;
   MeshArrays m;
   std::vector<ProfileRow> rows;
-  for (int j = 0; j <= rings; ++j) {  // top cap: pole to equator
-    const float polar = float(j) / float(rings) * PI * 0.5f;
-    const float s = std::sin(polar), c = std::cos(polar);
-    rows.push_back({radius * s, half_mid + radius * c, s, c, 0.0f});
-  }
-  for (int j = 0; j <= rings; ++j) {  // bottom cap: equator to pole
-    const float polar = PI * 0.5f + float(j) / float(rings) * PI * 0.5f;
-    const float s = std::sin(polar), c = std::cos(polar);
-    rows.push_back({radius * s, -half_mid + radius * c, s, c, 0.0f});
-  }
+  add_arc(rows, radius, half_mid, 0.0f, PI * 0.5f, rings);      // top cap: pole to equator
+  add_arc(rows, radius, -half_mid, PI * 0.5f, PI, rings);       // bottom cap: equator to pole
   for (ProfileRow& row : rows) row.v = 0.5f - row.y / height;
   add_revolution(m, rows, sides);
   return finish(std::move(m));
