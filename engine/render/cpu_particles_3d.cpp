@@ -68,22 +68,15 @@ void CpuParticles3D::_ready() {
 
 void CpuParticles3D::_process(double dt) { advance(dt); }
 
-void CpuParticles3D::_presimulate() {
-  float left = std::max(preprocess, 0.0f);
-  while (left > 1e-6f) {
-    const float step = std::min(left, PRESIMULATE_STEP);
-    _step(step);
-    left -= step;
-  }
-  _update_instances();
-}
+void CpuParticles3D::_presimulate() { _simulate(std::max(preprocess, 0.0f), PRESIMULATE_STEP); }
 
-void CpuParticles3D::advance(double dt) {
-  float left = float(std::max(dt, 0.0));
-  while (left > 1e-6f) {
-    const float step = std::min(left, MAX_STEP);
+void CpuParticles3D::advance(double dt) { _simulate(float(std::max(dt, 0.0)), MAX_STEP); }
+
+void CpuParticles3D::_simulate(float seconds, float max_step) {
+  while (seconds > 1e-6f) {
+    const float step = std::min(seconds, max_step);
     _step(step);
-    left -= step;
+    seconds -= step;
   }
   _update_instances();
 }

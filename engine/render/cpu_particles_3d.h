@@ -118,6 +118,9 @@ class CpuParticles3D : public VisualInstance3D {
     Color start_color{1, 1, 1, 1};
   };
 
+  // Steps the particles through these seconds, none longer than max_step, then updates the
+  // instances.
+  void _simulate(float seconds, float max_step);
   void _step(float dt);
   void _spawn(Particle& p);
   void _presimulate();
