@@ -5,6 +5,7 @@
 #include <cstring>
 #include <variant>
 
+#include "engine/core/stable_hash.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"
@@ -40,11 +41,11 @@ const std::shared_ptr<Material>& two_sided_caster() {
 
 // Changes when the material, any of its next passes or which objects they are changes.
 std::uint64_t chain_version(const Material& first) {
-  std::uint64_t h = 1469598103934665603ull;
+  std::uint64_t h = kStableHashBasis;
   int depth = 0;
   for (const Material* m = &first; m && depth < MAX_PASSES; m = m->next_pass.get(), ++depth) {
-    h = (h ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(m))) * 1099511628211ull;
-    h = (h ^ m->version()) * 1099511628211ull;
+    h = (h ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(m))) * kStableHashPrime;
+    h = (h ^ m->version()) * kStableHashPrime;
   }
   return h;
 }
@@ -111,26 +112,16 @@ StaticBatcher::StaticBatcher(float cell_size, bool merge_colors, float shadow_ce
       _part(std::max(part_size, 1.0f)),
       _merge_colors(merge_colors) {}
 
-void StaticBatcher::set_part_size(float metres) {
+void StaticBatcher::_set_size(float& size, float metres) {
   metres = std::max(metres, 1.0f);
-  if (metres == _part) return;
-  _part = metres;
+  if (metres == size) return;
+  size = metres;
   clear();
 }
 
-void StaticBatcher::set_cell_size(float metres) {
-  metres = std::max(metres, 1.0f);
-  if (metres == _cell) return;
-  _cell = metres;
-  clear();
-}
-
-void StaticBatcher::set_shadow_cell_size(float metres) {
-  metres = std::max(metres, 1.0f);
-  if (metres == _shadow_cell) return;
-  _shadow_cell = metres;
-  clear();
-}
+void StaticBatcher::set_part_size(float metres) { _set_size(_part, metres); }
+void StaticBatcher::set_cell_size(float metres) { _set_size(_cell, metres); }
+void StaticBatcher::set_shadow_cell_size(float metres) { _set_size(_shadow_cell, metres); }
 
 void StaticBatcher::set_merge_colors(bool on) {
   if (on == _merge_colors) return;
@@ -286,7 +277,7 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
       continue;
     }
     merged.append(a, node->global_transform());
-    batch.parts.back().count = std::uint32_t(merged.element_count()) - batch.parts.back().first;
+    part.count = std::uint32_t(merged.element_count()) - part.first;
     const Color& ic = member.color;
     const Color& tint = member.tint;
     const Color white(1, 1, 1, 1);

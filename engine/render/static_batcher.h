@@ -101,6 +101,8 @@ class StaticBatcher {
   // The material the batch of this one is drawn with (sets tint when its albedo is baked).
   std::shared_ptr<Material> _batch_material(const std::shared_ptr<Material>& material, Color& tint);
   Cell _cell_of(const Vector3& p, float size) const;
+  // Sets one of the grid sizes (at least a metre), rebuilding everything when it changes.
+  void _set_size(float& size, float metres);
   void _join(ObjectId id, Member& m, const std::shared_ptr<Material>& material);
   void _leave(ObjectId id, const Member& m);
   void _rebuild(Batch& batch, bool shadow);
