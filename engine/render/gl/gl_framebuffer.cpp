@@ -62,10 +62,6 @@ void GlFramebuffer::bind() const {
   glViewport(0, 0, _width, _height);
 }
 
-}  // namespace eng
-
-namespace eng {
-
 void GlFramebuffer::resolve_into(const GlFramebuffer& target) const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target._fbo);
