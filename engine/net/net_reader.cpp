@@ -231,48 +231,24 @@ bool NetReader::read_dictionary(Dictionary& out) {
 }
 
 bool NetReader::read_variant(Variant& out) {
+  // Reads a value of the type of `value` and makes it the Variant.
+  auto take = [&](auto value) {
+    if (!read(value)) return false;
+    out = Variant(std::move(value));
+    return true;
+  };
   switch (peek()) {
     case NetKind::NIL:
       if (!read_nil()) return false;
       out = Variant();
       return true;
     case NetKind::FALSE_BOOL:
-    case NetKind::TRUE_BOOL: {
-      bool b = false;
-      if (!read_bool(b)) return false;
-      out = Variant(b);
-      return true;
-    }
-    case NetKind::INT: {
-      std::int64_t v = 0;
-      if (!read_int(v)) return false;
-      out = Variant(v);
-      return true;
-    }
-    case NetKind::FLOAT: {
-      float v = 0;
-      if (!read_float(v)) return false;
-      out = Variant(v);
-      return true;
-    }
-    case NetKind::TEXT: {
-      std::string s;
-      if (!read_text(s)) return false;
-      out = Variant(std::move(s));
-      return true;
-    }
-    case NetKind::VECTOR2: {
-      Vector2 v(0.0f);
-      if (!read_vector2(v)) return false;
-      out = Variant(v);
-      return true;
-    }
-    case NetKind::VECTOR3: {
-      Vector3 v(0.0f);
-      if (!read_vector3(v)) return false;
-      out = Variant(v);
-      return true;
-    }
+    case NetKind::TRUE_BOOL: return take(false);
+    case NetKind::INT: return take(std::int64_t{0});
+    case NetKind::FLOAT: return take(0.0f);
+    case NetKind::TEXT: return take(std::string());
+    case NetKind::VECTOR2: return take(Vector2(0.0f));
+    case NetKind::VECTOR3: return take(Vector3(0.0f));
     case NetKind::FLOATS: {
       std::vector<float> floats;
       if (!read_floats(floats)) return false;
@@ -282,18 +258,8 @@ bool NetReader::read_variant(Variant& out) {
       out = Variant(std::move(items));
       return true;
     }
-    case NetKind::LIST: {
-      Array items;
-      if (!read_array(items)) return false;
-      out = Variant(std::move(items));
-      return true;
-    }
-    case NetKind::TEXT_RECORD: {
-      Dictionary entries;
-      if (!read_dictionary(entries)) return false;
-      out = Variant(std::move(entries));
-      return true;
-    }
+    case NetKind::LIST: return take(Array());
+    case NetKind::TEXT_RECORD: return take(Dictionary());
     case NetKind::INT_RECORD: return fail("an integer-keyed record has no Variant form");
     case NetKind::INVALID: break;
   }
