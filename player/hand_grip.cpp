@@ -17,6 +17,13 @@ eng::Vector3 normalized_or(const eng::Vector3& v, const eng::Vector3& fallback) 
   return len2 > 1e-12f ? v / std::sqrt(len2) : fallback;
 }
 
+void take_surface(HandGrip& hand, const SurfaceInfo& info) {
+  hand.surface = info.surface;
+  hand.surface_drain = info.drain;
+  hand.surface_slide = info.slide;
+  hand.surface_rest = info.rest;
+}
+
 }  // namespace
 
 void HandGrip::attach(eng::Node3D* grip_body, const eng::Vector3& point, const eng::Vector3& normal,
@@ -38,17 +45,8 @@ void HandGrip::attach(eng::Node3D* grip_body, const eng::Vector3& point, const e
 void HandGrip::_read_surface(eng::Node3D* grip_body) {
   const auto* grip = dynamic_cast<const IGripSurface*>(grip_body);
   grip_multiplier = grip ? grip->get_grip_multiplier() : 1.0f;
-  surface = 0;
-  surface_drain = grip_multiplier;
-  surface_slide = 0.0f;
-  surface_rest = true;
-  if (grip) {
-    const SurfaceInfo info = grip->get_surface_info();
-    surface = info.surface;
-    surface_drain = info.drain;
-    surface_slide = info.slide;
-    surface_rest = info.rest;
-  }
+  // Without a grip surface: the defaults, whose drain is the multiplier of 1.
+  take_surface(*this, grip ? grip->get_surface_info() : SurfaceInfo{});
 }
 
 void HandGrip::detach() {
@@ -75,13 +73,8 @@ void HandGrip::refresh(float dt) {
   anchor_velocity = eng::clamp_length((anchor_world - prev_anchor) / std::max(dt, 0.0001f), MAX_ANCHOR_SPEED);
   prev_anchor = anchor_world;
   grip_time += dt;
-  if (const auto* hold = dynamic_cast<const Hold*>(held); hold && hold->dynamic_surface) {
-    const SurfaceInfo info = hold->get_surface_info();
-    surface = info.surface;
-    surface_drain = info.drain;
-    surface_slide = info.slide;
-    surface_rest = info.rest;
-  }
+  if (const auto* hold = dynamic_cast<const Hold*>(held); hold && hold->dynamic_surface)
+    take_surface(*this, hold->get_surface_info());
 }
 
 bool HandGrip::slide_along(const eng::Vector3& world_dir, float distance) {
