@@ -390,9 +390,7 @@ void Climber::teleport(const eng::Vector3& position, float yaw) {
 void Climber::respawn() {
   if (puppet) return;
   teleport(respawn_position, respawn_yaw);
-  for (HandGrip& h : hands) h.reset_fatigue(config.hand_max_strength);
-  stamina = config.hand_max_strength;
-  _set_exhausted(false);
+  _refresh_hands();
   respawned.emit();
 }
 
@@ -439,6 +437,10 @@ void Climber::warp_to(const eng::Vector3& point, float yaw, const std::string& t
   set_camp(point, yaw, title);
   checkpoint_name = title;
   teleport(point, yaw);
+  _refresh_hands();
+}
+
+void Climber::_refresh_hands() {
   for (HandGrip& h : hands) h.reset_fatigue(config.hand_max_strength);
   stamina = config.hand_max_strength;
   _set_exhausted(false);

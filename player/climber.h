@@ -304,6 +304,8 @@ class Climber : public eng::RigidBody, public ISaveListener, public ICameraZoneR
   void _report_loads();
   void _do_emote(int kind, const ClimbInputFrame& frame, const eng::Vector3& position);
   void _set_exhausted(bool value);
+  // Both hands at full strength and untired, the climber not exhausted (respawns and warps).
+  void _refresh_hands();
   // Takes a jump's cost (scaled for easy and hard) from every gripping hand.
   void _spend(float cost);
   // A hand slips off its hold (tired when weak).
