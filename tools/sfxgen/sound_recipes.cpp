@@ -157,7 +157,7 @@ SoundBuffer SoundRecipes::cable(int rate) {
   b.loop_crossfade(loop);
   SoundBuffer ev(rate, loop + 0.5);
   const double whine[] = {1.0, 0.6, 0.4, 0.25, 0.15};
-  K::tone(ev, 0, loop, [](double t) { return 180.0 + 0.0 * t; }, 0.06, whine, 5, 0, 0);
+  K::tone(ev, 0, loop, constant(180), 0.06, whine, 5, 0, 0);
   K::tone(ev, 0, loop, constant(361), 0.02, whine, 2, 0, 0);
   for (int i = 0; i < 8; ++i) K::ping(ev, i * 0.5 + 0.05, 1800 + 40 * (i % 2), 0.01, 0.08);  // the rollers' seams
   add_periodic(b, ev);
@@ -585,7 +585,7 @@ SoundBuffer SoundRecipes::rock_grind(int rate) {
   Noise rng = rng_for("rock_grind");
   SoundBuffer b(rate, 1.3);
   K::band_noise(b, rng, 0, 1.3, [](double t) { return 350 + 80 * wave(t, 0.37); }, 1.2,
-                [](double t) { return 0.5 * swell(1.3, 0.1, 0.3)(t) * (0.6 + 0.4 * wave(t, 1.0 / 13) * wave(t, 1.0 / 7.3)); });
+                [env = swell(1.3, 0.1, 0.3)](double t) { return 0.5 * env(t) * (0.6 + 0.4 * wave(t, 1.0 / 13) * wave(t, 1.0 / 7.3)); });
   K::rumble(b, rng, 0, 1.3, constant(200), swell(1.3, 0.1, 0.3, 0.3));
   crackles(b, rng, 0.05, 1.1, 40, 800, 5000, 0.05, 0.2);
   return b;
@@ -652,7 +652,8 @@ SoundBuffer SoundRecipes::unlock(int rate) {
 SoundBuffer SoundRecipes::unroll(int rate) {
   Noise rng = rng_for("unroll");
   SoundBuffer b(rate, 1.15);
-  K::band_noise(b, rng, 0, 1.0, constant(1500), 0.8, [](double t) { return 0.12 * swell(1.0, 0.05, 0.3)(t) * (0.6 + 0.4 * wave(t, 0.09)); });
+  K::band_noise(b, rng, 0, 1.0, constant(1500), 0.8,
+                [env = swell(1.0, 0.05, 0.3)](double t) { return 0.12 * env(t) * (0.6 + 0.4 * wave(t, 0.09)); });
   double t = 0.0, gap = 0.16;
   for (int k = 0; k < 8; ++k) {  // rung after rung drops and knocks the rock
     wood_knock(b, rng, t, rng.uniform(550, 700), 0.35);

@@ -71,12 +71,9 @@ const SoundSpec* SoundTable::find(std::string_view name) {
 
 SoundBuffer SoundTable::render(const SoundSpec& spec) {
   SoundBuffer b = spec.make(spec.rate);
-  if (!spec.looped) {
-    b.remove_dc();
-    b.fade_edges(0.0015, 0.02);
-  }
-  // A loop's offset is left alone: removing it evenly keeps the seam as smooth as it was.
-  else b.remove_dc();
+  // Removing the offset evenly keeps a loop's seam as smooth as it was; only one-shots fade.
+  b.remove_dc();
+  if (!spec.looped) b.fade_edges(0.0015, 0.02);
   b.normalize(spec.peak_db);
   return b;
 }
