@@ -36,7 +36,7 @@ AlOutput::Kind kind_of(AudioServer::Output o) {
 
 }  // namespace
 
-AudioServer::AudioServer(const Options& options) : _options(options), _al(std::make_unique<AlOutput>()) {
+AudioServer::AudioServer(const Options& options) : _al(std::make_unique<AlOutput>()) {
   _max_sources = std::clamp(options.max_sources, 1, 4096);
   std::vector<Output> tries;
   if (options.output == Output::AUTO) tries = {Output::SDL, Output::DEVICE};
@@ -210,7 +210,7 @@ void AudioServer::_release_source(Voice& v) {
   v.al_playing = false;
 }
 
-void AudioServer::_apply_source(Voice& v, const AudioPlayback& pb, bool running) {
+void AudioServer::_apply_source(Voice& v, const AudioPlayback& pb) {
   const ALuint s = v.source;
   alSourcef(s, AL_GAIN, AudioPlayback::db_to_gain(pb.volume_db));
   alSourcef(s, AL_PITCH, std::clamp(pb.pitch_scale, 0.01f, 16.0f));
@@ -227,10 +227,10 @@ void AudioServer::_apply_source(Voice& v, const AudioPlayback& pb, bool running)
     alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
   }
-  if (running && !v.al_playing) {
+  if (v.running && !v.al_playing) {
     alSourcePlay(s);
     v.al_playing = true;
-  } else if (!running && v.al_playing) {
+  } else if (!v.running && v.al_playing) {
     alSourcePause(s);
     v.al_playing = false;
   }
@@ -245,9 +245,9 @@ void AudioServer::on_tree_shutdown(SceneTree& /*tree*/) {
 
 void AudioServer::update(double dt) {
   ++_frames;
+  const Transform3D lt = listener_transform();
   if (_al) {
     _al->make_current();
-    const Transform3D lt = listener_transform();
     Vector3 at = -lt.basis.z();
     Vector3 up = lt.basis.y();
     if (glm::length(at) < 1e-6f) at = Vector3(0, 0, -1);
@@ -258,15 +258,14 @@ void AudioServer::update(double dt) {
     alListener3f(AL_POSITION, lt.origin.x, lt.origin.y, lt.origin.z);
     alListenerfv(AL_ORIENTATION, orientation);
   }
-  const Vector3 ear = listener_transform().origin;
+  const Vector3 ear = lt.origin;
 
   struct Ended {
     Handle<Node> node;
     bool positional;
   };
   std::vector<Ended> ended;
-  std::vector<std::size_t> audible;
-  std::vector<bool> running(_voices.size(), false);
+  _audible.clear();
   bool any_gone = false;
 
   for (std::size_t i = 0; i < _voices.size(); ++i) {
@@ -280,11 +279,7 @@ void AudioServer::update(double dt) {
     AudioPlayback& pb = *_playback_of(v);
     if (pb.start_serial != v.serial) {
       v.serial = pb.start_serial;
-      if (v.source) {
-        alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, 0);
-        _release_source(v);
-      }
+      _release_source(v);
       v.fresh = pb.playing;
     }
     if (!pb.playing) {
@@ -298,7 +293,7 @@ void AudioServer::update(double dt) {
       ended.push_back({v.node, v.positional});
       continue;
     }
-    running[i] = n->can_process();
+    v.running = n->can_process();
     const double length = stream->length_seconds();
 
     // Where the sound is now: the mixer's word while it holds a voice, else its own clock.
@@ -313,7 +308,7 @@ void AudioServer::update(double dt) {
       ALfloat offset = 0.0f;
       alGetSourcef(v.source, AL_SEC_OFFSET, &offset);
       pb.position = offset;
-    } else if (!v.source && !v.fresh && running[i]) {
+    } else if (!v.source && !v.fresh && v.running) {
       pb.position += dt * std::clamp(pb.pitch_scale, 0.01f, 16.0f);
       if (stream->is_looping()) {
         const double rate = stream->sample_rate();
@@ -335,17 +330,17 @@ void AudioServer::update(double dt) {
       attenuation = distance_gain(d, p->unit_size(), p->max_distance());
     }
     v.priority = gain * attenuation;
-    if (hearable) audible.push_back(i);
+    if (hearable) _audible.push_back(i);
     else _release_source(v);
   }
 
   // The loudest players get the mixer voices; the rest are parked.
-  std::stable_sort(audible.begin(), audible.end(),
+  std::stable_sort(_audible.begin(), _audible.end(),
                    [&](std::size_t a, std::size_t b) { return _voices[a].priority > _voices[b].priority; });
   const std::size_t limit = _al ? std::size_t(_max_sources) : 0;
-  for (std::size_t k = limit; k < audible.size(); ++k) _release_source(_voices[audible[k]]);
-  for (std::size_t k = 0; k < audible.size() && k < limit; ++k) {
-    Voice& v = _voices[audible[k]];
+  for (std::size_t k = limit; k < _audible.size(); ++k) _release_source(_voices[_audible[k]]);
+  for (std::size_t k = 0; k < _audible.size() && k < limit; ++k) {
+    Voice& v = _voices[_audible[k]];
     AudioPlayback& pb = *_playback_of(v);
     if (!v.source) {
       const unsigned buffer = _buffer_for(pb.stream);
@@ -358,7 +353,7 @@ void AudioServer::update(double dt) {
       if (pb.position > 0.0 && pb.position < len) alSourcef(v.source, AL_SEC_OFFSET, float(pb.position));
       v.al_playing = false;
     }
-    _apply_source(v, pb, running[audible[k]]);
+    _apply_source(v, pb);
   }
   for (Voice& v : _voices) v.fresh = false;
 

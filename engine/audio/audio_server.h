@@ -99,6 +99,7 @@ class AudioServer : public TreeService {
     std::uint64_t serial = ~std::uint64_t(0);
     bool al_playing = false;           // the source was started and not paused
     bool fresh = false;                // (re)started this frame: the source begins at position
+    bool running = false;              // its node can process this frame (set for playing ones)
     float priority = 0.0f;             // audible gain estimate, for handing out voices
   };
   struct Buffer {
@@ -116,10 +117,9 @@ class AudioServer : public TreeService {
   void _prune_buffers();
   unsigned _take_source();
   void _release_source(Voice& v);
-  void _apply_source(Voice& v, const AudioPlayback& pb, bool running);
+  void _apply_source(Voice& v, const AudioPlayback& pb);
   void _check_errors();
 
-  Options _options;
   Output _output = Output::NONE;
   std::string _open_error;
   std::unique_ptr<AlOutput> _al;
@@ -128,6 +128,7 @@ class AudioServer : public TreeService {
   Transform3D _listener_transform;
   Handle<Node3D> _listener_node;
   std::vector<Voice> _voices;
+  std::vector<std::size_t> _audible;  // update()'s scratch: indices of the voices that can be heard
   std::vector<unsigned> _free_sources;
   int _sources_made = 0;
   std::unordered_map<const AudioStream*, Buffer> _buffers;
