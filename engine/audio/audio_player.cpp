@@ -9,25 +9,10 @@ namespace eng {
 
 AudioPlayer::AudioPlayer(std::string name) : Node(std::move(name)) {}
 
-void AudioPlayer::play(double from_seconds) {
-  _playback.play(from_seconds);
-  if (is_inside_tree() && !tree()->service<AudioServer>()) AudioServer::finish_without_service(*this);
-}
+void AudioPlayer::play(double from_seconds) { AudioServer::_player_play(*this, from_seconds); }
 
-void AudioPlayer::_enter_tree() {
-  if (AudioServer* server = tree()->service<AudioServer>()) server->_attach(this, false);
-  if (_playback.autoplay) play();
-  else if (_playback.playing && !tree()->service<AudioServer>()) AudioServer::finish_without_service(*this);
-}
+void AudioPlayer::_enter_tree() { AudioServer::_player_entered(*this, false); }
 
-void AudioPlayer::_exit_tree() {
-  if (AudioServer* server = tree()->service<AudioServer>()) server->_detach(this);
-}
-
-void AudioPlayer::_finish() {
-  _playback.end();
-  finished.emit();
-  if (_playback.free_when_finished) queue_free();
-}
+void AudioPlayer::_exit_tree() { AudioServer::_player_exited(*this); }
 
 }  // namespace eng

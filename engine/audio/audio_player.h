@@ -47,7 +47,6 @@ class AudioPlayer : public Node {
 
  private:
   friend class AudioServer;
-  void _finish();
 
   AudioPlayback _playback;
 };

@@ -49,7 +49,6 @@ class AudioPlayer3D : public Node3D {
 
  private:
   friend class AudioServer;
-  void _finish();
 
   AudioPlayback _playback;
   float _unit_size = 1.0f;

@@ -121,6 +121,10 @@ void AudioServer::_attach(Node* player, bool positional) {
   _voices.push_back(std::move(v));
 }
 
+void AudioServer::_player_exited(Node& player) {
+  if (AudioServer* server = player.tree()->service<AudioServer>()) server->_detach(&player);
+}
+
 void AudioServer::_detach(Node* player) {
   auto it = std::find_if(_voices.begin(), _voices.end(), [&](const Voice& v) { return v.node.refers_to(player); });
   if (it == _voices.end()) return;
@@ -368,8 +372,8 @@ void AudioServer::update(double dt) {
   for (const Ended& e : ended) {
     Node* n = e.node.get();
     if (!n) continue;
-    if (e.positional) static_cast<AudioPlayer3D*>(n)->_finish();
-    else static_cast<AudioPlayer*>(n)->_finish();
+    if (e.positional) _player_finish(*static_cast<AudioPlayer3D*>(n));
+    else _player_finish(*static_cast<AudioPlayer*>(n));
   }
 }
 

@@ -109,6 +109,15 @@ class AudioServer : public TreeService {
 
   void _attach(Node* player, bool positional);
   void _detach(Node* player);
+  // What both player nodes do on play(), on entering and leaving a tree, and at the end of
+  // their sound.
+  template <class P>
+  static void _player_play(P& player, double from_seconds);
+  template <class P>
+  static void _player_entered(P& player, bool positional);
+  static void _player_exited(Node& player);
+  template <class P>
+  static void _player_finish(P& player);
   template <class P>
   static void finish_without_service(P& player);
 
@@ -137,8 +146,28 @@ class AudioServer : public TreeService {
 };
 
 template <class P>
+void AudioServer::_player_play(P& player, double from_seconds) {
+  player._playback.play(from_seconds);
+  if (player.is_inside_tree() && !player.tree()->template service<AudioServer>()) finish_without_service(player);
+}
+
+template <class P>
+void AudioServer::_player_entered(P& player, bool positional) {
+  if (AudioServer* server = player.tree()->template service<AudioServer>()) server->_attach(&player, positional);
+  if (player._playback.autoplay) _player_play(player, 0.0);
+  else if (player._playback.playing && !player.tree()->template service<AudioServer>()) finish_without_service(player);
+}
+
+template <class P>
+void AudioServer::_player_finish(P& player) {
+  player._playback.end();
+  player.finished.emit();
+  if (player._playback.free_when_finished) player.queue_free();
+}
+
+template <class P>
 void AudioServer::finish_without_service(P& player) {
-  if (!player._playback.stream || !player._playback.stream->is_looping()) player._finish();
+  if (!player._playback.stream || !player._playback.stream->is_looping()) _player_finish(player);
 }
 
 }  // namespace eng
