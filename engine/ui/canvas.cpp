@@ -1,6 +1,7 @@
 #include "engine/ui/canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/text/font_service.h"
@@ -12,6 +13,9 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 
 float cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
+
+// The corners of the box from lo to hi, clockwise from the top left.
+std::array<Vector2, 4> corners(Vector2 lo, Vector2 hi) { return {lo, Vector2(hi.x, lo.y), hi, Vector2(lo.x, hi.y)}; }
 
 float signed_area(std::span<const Vector2> p) {
   float a = 0.0f;
@@ -115,6 +119,18 @@ void Canvas::_add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   _commands.back().index_count += 3;
 }
 
+void Canvas::_add_quad(std::uint32_t base) {
+  _add_triangle(base, base + 1, base + 2);
+  _add_triangle(base, base + 2, base + 3);
+}
+
+void Canvas::_add_rect(const Rect2& rect, Vector2 uv0, Vector2 uv1, const Color& color) {
+  const std::array<Vector2, 4> at = corners(rect.position, rect.end()), uv = corners(uv0, uv1);
+  const std::uint32_t base = std::uint32_t(_vertices.size());
+  for (int i = 0; i < 4; ++i) _add_vertex(transform().xform(at[i]), uv[i], color);
+  _add_quad(base);
+}
+
 std::vector<Vector2> Canvas::_to_screen(std::span<const Vector2> points) const {
   std::vector<Vector2> out;
   out.reserve(points.size());
@@ -200,8 +216,7 @@ void Canvas::_stroke(std::span<const Vector2> points, const Color& color_in, flo
 }
 
 void Canvas::draw_rect(const Rect2& r, const Color& color) {
-  const Vector2 pts[4] = {r.position, {r.end().x, r.position.y}, r.end(), {r.position.x, r.end().y}};
-  const std::vector<Vector2> s = _to_screen(pts);
+  const std::vector<Vector2> s = _to_screen(corners(r.position, r.end()));
   // Edges on whole pixels stay sharp: the fringe straddles them.
   _fill_convex(s, _tint(color), 1.0f);
 }
@@ -209,8 +224,7 @@ void Canvas::draw_rect(const Rect2& r, const Color& color) {
 void Canvas::draw_rect_outline(const Rect2& r, const Color& color, float width) {
   const float h = width * 0.5f;
   const Rect2 in = r.grow(-h, -h, -h, -h);
-  const Vector2 pts[4] = {in.position, {in.end().x, in.position.y}, in.end(), {in.position.x, in.end().y}};
-  _stroke(_to_screen(pts), _tint(color), width * pixel_scale(), true);
+  _stroke(_to_screen(corners(in.position, in.end())), _tint(color), width * pixel_scale(), true);
 }
 
 void Canvas::_rounded_points(const Rect2& r, const float radii_in[4], std::vector<Vector2>& out) const {
@@ -264,25 +278,24 @@ void Canvas::draw_soft_rounded_rect(const Rect2& r, const Color& color, const fl
   _fill_convex(_to_screen(_scratch), _tint(color), std::max(softness * pixel_scale(), 1.0f));
 }
 
-void Canvas::draw_circle(Vector2 c, float radius, const Color& color) {
-  if (radius <= 0.0f) return;
+void Canvas::_circle_points(Vector2 c, float radius, std::vector<Vector2>& out) const {
   const int n = std::max(_segments_for(radius * pixel_scale(), 2.0f * PI), 8);
-  _scratch.clear();
+  out.clear();
   for (int i = 0; i < n; ++i) {
     const float a = 2.0f * PI * float(i) / float(n);
-    _scratch.push_back(c + Vector2(std::cos(a), std::sin(a)) * radius);
+    out.push_back(c + Vector2(std::cos(a), std::sin(a)) * radius);
   }
+}
+
+void Canvas::draw_circle(Vector2 c, float radius, const Color& color) {
+  if (radius <= 0.0f) return;
+  _circle_points(c, radius, _scratch);
   _fill_convex(_to_screen(_scratch), _tint(color), 1.0f);
 }
 
 void Canvas::draw_circle_outline(Vector2 c, float radius, const Color& color, float width) {
   if (radius <= 0.0f) return;
-  const int n = std::max(_segments_for(radius * pixel_scale(), 2.0f * PI), 8);
-  _scratch.clear();
-  for (int i = 0; i < n; ++i) {
-    const float a = 2.0f * PI * float(i) / float(n);
-    _scratch.push_back(c + Vector2(std::cos(a), std::sin(a)) * radius);
-  }
+  _circle_points(c, radius, _scratch);
   _stroke(_to_screen(_scratch), _tint(color), width * pixel_scale(), true);
 }
 
@@ -347,13 +360,12 @@ void Canvas::draw_polygon(std::span<const Vector2> points, const Color& color_in
   _stroke(p, color, 1.0f, true);
 }
 
-void Canvas::draw_rect_colors(const Rect2& r, const Color corners[4]) {
+void Canvas::draw_rect_colors(const Rect2& r, const Color colors[4]) {
   _command_for(nullptr);
-  const Vector2 pts[4] = {r.position, {r.end().x, r.position.y}, r.end(), {r.position.x, r.end().y}};
+  const std::array<Vector2, 4> pts = corners(r.position, r.end());
   const std::uint32_t base = std::uint32_t(_vertices.size());
-  for (int i = 0; i < 4; ++i) _add_vertex(transform().xform(pts[i]), Vector2(0.0f), _tint(corners[i]));
-  _add_triangle(base, base + 1, base + 2);
-  _add_triangle(base, base + 2, base + 3);
+  for (int i = 0; i < 4; ++i) _add_vertex(transform().xform(pts[i]), Vector2(0.0f), _tint(colors[i]));
+  _add_quad(base);
 }
 
 void Canvas::draw_texture(const std::shared_ptr<const Texture>& texture, const Rect2& rect, const Color& modulate) {
@@ -366,15 +378,7 @@ void Canvas::draw_texture_region(const std::shared_ptr<const Texture>& texture, 
   if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
   _command_for(texture);
   const Vector2 tex(float(texture->width()), float(texture->height()));
-  const Vector2 uv0 = source.position / tex, uv1 = source.end() / tex;
-  const Color c = _tint(modulate);
-  const std::uint32_t base = std::uint32_t(_vertices.size());
-  _add_vertex(transform().xform(rect.position), uv0, c);
-  _add_vertex(transform().xform(Vector2(rect.end().x, rect.position.y)), Vector2(uv1.x, uv0.y), c);
-  _add_vertex(transform().xform(rect.end()), uv1, c);
-  _add_vertex(transform().xform(Vector2(rect.position.x, rect.end().y)), Vector2(uv0.x, uv1.y), c);
-  _add_triangle(base, base + 1, base + 2);
-  _add_triangle(base, base + 2, base + 3);
+  _add_rect(rect, source.position / tex, source.end() / tex, _tint(modulate));
 }
 
 void Canvas::draw_shader_rect(const std::shared_ptr<const CanvasShader>& shader, const Rect2& rect,
@@ -388,14 +392,7 @@ void Canvas::draw_shader_rect(const std::shared_ptr<const CanvasShader>& shader,
   c.first_index = std::uint32_t(_indices.size());
   c.shader_size = transform().xform(rect).size;
   _commands.push_back(std::move(c));
-  const Color col = _tint(modulate);
-  const std::uint32_t base = std::uint32_t(_vertices.size());
-  _add_vertex(transform().xform(rect.position), Vector2(0, 0), col);
-  _add_vertex(transform().xform(Vector2(rect.end().x, rect.position.y)), Vector2(1, 0), col);
-  _add_vertex(transform().xform(rect.end()), Vector2(1, 1), col);
-  _add_vertex(transform().xform(Vector2(rect.position.x, rect.end().y)), Vector2(0, 1), col);
-  _add_triangle(base, base + 1, base + 2);
-  _add_triangle(base, base + 2, base + 3);
+  _add_rect(rect, Vector2(0, 0), Vector2(1, 1), _tint(modulate));
 }
 
 void Canvas::_glyph_pass(const TextLayout& layout, Vector2 top_left, Vector2 offset, const Color& color, float grow,
@@ -404,11 +401,10 @@ void Canvas::_glyph_pass(const TextLayout& layout, Vector2 top_left, Vector2 off
     const Vector2 a = transform().xform(top_left + q.position) + offset;
     const Vector2 b = transform().xform(top_left + q.position + q.size) + offset;
     const std::uint32_t base = std::uint32_t(_vertices.size());
-    const Vector2 corners[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
-    const Vector2 uvs[4] = {q.uv0, {q.uv1.x, q.uv0.y}, q.uv1, {q.uv0.x, q.uv1.y}};
+    const std::array<Vector2, 4> at = corners(a, b), uvs = corners(q.uv0, q.uv1);
     for (int i = 0; i < 4; ++i) {
       Vertex v;
-      v.position = corners[i];
+      v.position = at[i];
       v.uv = uvs[i];
       v.color = color;
       v.shading = float(Shading::SDF);
@@ -418,8 +414,7 @@ void Canvas::_glyph_pass(const TextLayout& layout, Vector2 top_left, Vector2 off
       v.edge = layout.sdf_edge;
       _vertices.push_back(v);
     }
-    _add_triangle(base, base + 1, base + 2);
-    _add_triangle(base, base + 2, base + 3);
+    _add_quad(base);
   }
 }
 

@@ -7,7 +7,7 @@
 //   canvas.push_transform(control_global_transform);
 //   canvas.draw_rect(Rect2(0, 0, 100, 40), Color(0.2f, 0.2f, 0.2f));
 //   canvas.draw_circle(Vector2(50, 20), 8.0f, Color(1, 0, 0));
-//   canvas.draw_text_in_box(fonts, "Старт", style, effects, Rect2(0, 0, 100, 40), TextAlign::CENTER);
+//   canvas.draw_text_in_box(fonts, "Старт", Rect2(0, 0, 100, 40), style, effects, TextAlign::CENTER);
 //   canvas.pop_transform();
 #pragma once
 
@@ -99,7 +99,7 @@ class Canvas {
   // Any simple polygon (convex or not, either winding).
   void draw_polygon(std::span<const Vector2> points, const Color& color);
   // Colours per corner clockwise from the top left (gradients).
-  void draw_rect_colors(const Rect2& rect, const Color corners[4]);
+  void draw_rect_colors(const Rect2& rect, const Color colors[4]);
   // A texture (or the part `source`, in texels) stretched over rect, times modulate.
   void draw_texture(const std::shared_ptr<const Texture>& texture, const Rect2& rect, const Color& modulate = Color(1, 1, 1, 1));
   void draw_texture_region(const std::shared_ptr<const Texture>& texture, const Rect2& rect, const Rect2& source,
@@ -125,11 +125,16 @@ class Canvas {
   Command& _command_for(const std::shared_ptr<const Texture>& texture);
   std::uint32_t _add_vertex(Vector2 screen, Vector2 uv, const Color& color);
   void _add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+  // The two triangles of the four vertices from base (clockwise from the top left).
+  void _add_quad(std::uint32_t base);
+  // A rectangle in local pixels, one colour, its uvs from uv0 at the top left to uv1.
+  void _add_rect(const Rect2& rect, Vector2 uv0, Vector2 uv1, const Color& color);
   // Screen-space convex fill with a fringe fading outward over `fringe` pixels.
   void _fill_convex(std::span<const Vector2> screen, const Color& color, float fringe);
   // Screen-space thick line, antialiased.
   void _stroke(std::span<const Vector2> screen, const Color& color, float width, bool closed);
   void _rounded_points(const Rect2& rect, const float radii[4], std::vector<Vector2>& out) const;
+  void _circle_points(Vector2 center, float radius, std::vector<Vector2>& out) const;
   std::vector<Vector2> _to_screen(std::span<const Vector2> points) const;
   int _segments_for(float screen_radius, float angle) const;
   Color _tint(const Color& c) const;
