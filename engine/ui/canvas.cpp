@@ -23,14 +23,13 @@ float signed_area(std::span<const Vector2> p) {
   return a * 0.5f;
 }
 
-// Drops points that repeat the one before (and the last when it repeats the first).
-std::vector<Vector2> without_repeats(std::span<const Vector2> p, bool closed) {
-  std::vector<Vector2> out;
-  out.reserve(p.size());
+// The points without those that repeat the one before (and the last when it repeats the
+// first), into out.
+void without_repeats(std::span<const Vector2> p, bool closed, std::vector<Vector2>& out) {
+  out.clear();
   for (const Vector2& v : p)
     if (out.empty() || glm::distance(out.back(), v) > 1e-4f) out.push_back(v);
   if (closed && out.size() > 1 && glm::distance(out.front(), out.back()) <= 1e-4f) out.pop_back();
-  return out;
 }
 
 // The offset direction at a joint scaled for a miter (length 1 / cos of half the turn),
@@ -131,11 +130,10 @@ void Canvas::_add_rect(const Rect2& rect, Vector2 uv0, Vector2 uv1, const Color&
   _add_quad(base);
 }
 
-std::vector<Vector2> Canvas::_to_screen(std::span<const Vector2> points) const {
-  std::vector<Vector2> out;
-  out.reserve(points.size());
-  for (const Vector2& p : points) out.push_back(transform().xform(p));
-  return out;
+std::span<const Vector2> Canvas::_to_screen(std::span<const Vector2> points) {
+  _screen.clear();
+  for (const Vector2& p : points) _screen.push_back(transform().xform(p));
+  return _screen;
 }
 
 int Canvas::_segments_for(float screen_radius, float angle) const {
@@ -147,12 +145,14 @@ int Canvas::_segments_for(float screen_radius, float angle) const {
 }
 
 void Canvas::_fill_convex(std::span<const Vector2> points, const Color& color, float fringe) {
-  const std::vector<Vector2> p = without_repeats(points, true);
+  without_repeats(points, true, _points);
+  const std::vector<Vector2>& p = _points;
   const std::size_t n = p.size();
   if (n < 3 || color.a <= 0.0f) return;
   _command_for(nullptr);
   const float sign = signed_area(p) >= 0.0f ? 1.0f : -1.0f;
-  std::vector<Vector2> normals(n);
+  std::vector<Vector2>& normals = _normals;
+  normals.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Vector2 d = glm::normalize(p[(i + 1) % n] - p[i]);
     normals[i] = Vector2(d.y, -d.x) * sign;  // outward
@@ -175,7 +175,8 @@ void Canvas::_fill_convex(std::span<const Vector2> points, const Color& color, f
 }
 
 void Canvas::_stroke(std::span<const Vector2> points, const Color& color_in, float width, bool closed) {
-  const std::vector<Vector2> p = without_repeats(points, closed);
+  without_repeats(points, closed, _points);
+  const std::vector<Vector2>& p = _points;
   const std::size_t n = p.size();
   if (n < 2 || color_in.a <= 0.0f || width <= 0.0f) return;
   if (closed && n < 3) closed = false;
@@ -188,7 +189,8 @@ void Canvas::_stroke(std::span<const Vector2> points, const Color& color_in, flo
   }
   const float core = width * 0.5f - 0.5f, outer = width * 0.5f + 0.5f;
   const std::size_t segs = closed ? n : n - 1;
-  std::vector<Vector2> normals(segs);
+  std::vector<Vector2>& normals = _normals;
+  normals.resize(segs);
   for (std::size_t i = 0; i < segs; ++i) {
     const Vector2 d = glm::normalize(p[(i + 1) % n] - p[i]);
     normals[i] = Vector2(d.y, -d.x);
@@ -216,9 +218,8 @@ void Canvas::_stroke(std::span<const Vector2> points, const Color& color_in, flo
 }
 
 void Canvas::draw_rect(const Rect2& r, const Color& color) {
-  const std::vector<Vector2> s = _to_screen(corners(r.position, r.end()));
   // Edges on whole pixels stay sharp: the fringe straddles them.
-  _fill_convex(s, _tint(color), 1.0f);
+  _fill_convex(_to_screen(corners(r.position, r.end())), _tint(color), 1.0f);
 }
 
 void Canvas::draw_rect_outline(const Rect2& r, const Color& color, float width) {
@@ -323,7 +324,8 @@ void Canvas::draw_polyline(std::span<const Vector2> points, const Color& color, 
 }
 
 void Canvas::draw_polygon(std::span<const Vector2> points, const Color& color_in) {
-  std::vector<Vector2> p = without_repeats(_to_screen(points), true);
+  std::vector<Vector2> p;  // its own: the edge's stroke below fills the shared scratch
+  without_repeats(_to_screen(points), true, p);
   if (p.size() < 3 || color_in.a <= 0.0f) return;
   const Color color = _tint(color_in);
   _command_for(nullptr);

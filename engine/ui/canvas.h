@@ -135,7 +135,8 @@ class Canvas {
   void _stroke(std::span<const Vector2> screen, const Color& color, float width, bool closed);
   void _rounded_points(const Rect2& rect, const float radii[4], std::vector<Vector2>& out) const;
   void _circle_points(Vector2 center, float radius, std::vector<Vector2>& out) const;
-  std::vector<Vector2> _to_screen(std::span<const Vector2> points) const;
+  // The points in screen pixels (in _screen, valid until the next call).
+  std::span<const Vector2> _to_screen(std::span<const Vector2> points);
   int _segments_for(float screen_radius, float angle) const;
   Color _tint(const Color& c) const;
   void _glyph_pass(const TextLayout& layout, Vector2 top_left, Vector2 offset, const Color& color, float grow,
@@ -152,7 +153,12 @@ class Canvas {
   };
   std::vector<Clip> _clips{Clip()};
   std::shared_ptr<const Texture> _texture;  // of the open draw
+  // Reused between draws so shapes allocate nothing once they have grown: local outline
+  // points, the same on screen, without repeats, and the edge normals.
   std::vector<Vector2> _scratch;
+  std::vector<Vector2> _screen;
+  std::vector<Vector2> _points;
+  std::vector<Vector2> _normals;
 };
 
 }  // namespace eng
