@@ -7,7 +7,7 @@ namespace eng {
 BoxContainer::BoxContainer(bool vertical, std::string name) : Container(std::move(name)), _vertical(vertical) {}
 
 float BoxContainer::resolved_separation() const {
-  return separation ? *separation : theme_item(&Theme::separation);
+  return theme_item(separation, &Theme::separation);
 }
 
 Vector2 BoxContainer::_minimum_size() const {

@@ -52,7 +52,7 @@ StyleBox Button::style_for(DrawState state) const {
 
 TextStyle Button::_text_style() const {
   TextStyle s;
-  s.size = font_size ? *font_size : theme_item(&Theme::font_size);
+  s.size = theme_item(font_size, &Theme::font_size);
   s.weight = weight;
   return s;
 }
@@ -77,7 +77,7 @@ void Button::_draw(Canvas& canvas) {
   if (!f || text.empty()) return;
   TextEffects fx;
   if (state == DrawState::DISABLED)
-    fx.color = font_disabled_color ? *font_disabled_color : theme_item(&Theme::font_disabled_color);
+    fx.color = theme_item(font_disabled_color, &Theme::font_disabled_color);
   else if (font_color)
     fx.color = *font_color;
   else if (state == DrawState::HOVER)
@@ -86,8 +86,8 @@ void Button::_draw(Canvas& canvas) {
     fx.color = theme_item(&Theme::font_pressed_color);
   else
     fx.color = theme_item(&Theme::font_color);
-  fx.outline_width = outline_size ? *outline_size : theme_item(&Theme::outline_size);
-  fx.outline_color = outline_color ? *outline_color : theme_item(&Theme::outline_color);
+  fx.outline_width = theme_item(outline_size, &Theme::outline_size);
+  fx.outline_color = theme_item(outline_color, &Theme::outline_color);
   canvas.draw_text_in_box(*f, text, box.content_rect(r), _text_style(), fx, alignment);
 }
 

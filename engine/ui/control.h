@@ -158,6 +158,11 @@ class Control : public Node {
     if (const std::shared_ptr<Theme>& lt = _layer_theme(); lt && ((*lt).*item).has_value()) return *((*lt).*item);
     return *(Theme::fallback().*item);
   }
+  // The control's own value when it has one, else the item as it applies here.
+  template <class T>
+  T theme_item(const std::optional<T>& own, std::optional<T> Theme::*item) const {
+    return own ? *own : theme_item(item);
+  }
 
   // --- drawing ----------------------------------------------------------------------------
   // Called after the control's own drawing, in its pixels (custom shapes, gauges).

@@ -5,7 +5,7 @@
 namespace eng {
 
 std::vector<FlowContainer::Row> FlowContainer::_rows(const std::vector<Control*>& kids, float width) const {
-  const float hs = h_separation ? *h_separation : theme_item(&Theme::separation);
+  const float hs = theme_item(h_separation, &Theme::separation);
   std::vector<Row> rows;
   for (std::size_t i = 0; i < kids.size(); ++i) {
     const Vector2 m = kids[i]->combined_minimum_size();
@@ -28,7 +28,7 @@ Vector2 FlowContainer::_minimum_size() const {
   const std::vector<Control*> kids = visible_children();
   Vector2 m(0.0f);
   for (Control* c : kids) m.x = std::max(m.x, c->combined_minimum_size().x);
-  const float vs = v_separation ? *v_separation : theme_item(&Theme::separation);
+  const float vs = theme_item(v_separation, &Theme::separation);
   const std::vector<Row> rows = _rows(kids, std::max(size().x, m.x));
   for (std::size_t i = 0; i < rows.size(); ++i) m.y += rows[i].height + (i > 0 ? vs : 0.0f);
   return m;
@@ -36,8 +36,8 @@ Vector2 FlowContainer::_minimum_size() const {
 
 void FlowContainer::_sort_children() {
   const std::vector<Control*> kids = visible_children();
-  const float hs = h_separation ? *h_separation : theme_item(&Theme::separation);
-  const float vs = v_separation ? *v_separation : theme_item(&Theme::separation);
+  const float hs = theme_item(h_separation, &Theme::separation);
+  const float vs = theme_item(v_separation, &Theme::separation);
   float y = 0.0f;
   for (const Row& row : _rows(kids, size().x)) {
     float x = 0.0f;

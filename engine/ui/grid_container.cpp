@@ -25,8 +25,8 @@ GridContainer::Lines GridContainer::_lines(const std::vector<Control*>& kids) co
 
 Vector2 GridContainer::_minimum_size() const {
   const Lines l = _lines(visible_children());
-  const float hs = h_separation ? *h_separation : theme_item(&Theme::separation);
-  const float vs = v_separation ? *v_separation : theme_item(&Theme::separation);
+  const float hs = theme_item(h_separation, &Theme::separation);
+  const float vs = theme_item(v_separation, &Theme::separation);
   Vector2 m(0.0f);
   for (float w : l.widths) m.x += w;
   for (float h : l.heights) m.y += h;
@@ -39,8 +39,8 @@ void GridContainer::_sort_children() {
   const std::vector<Control*> kids = visible_children();
   if (kids.empty()) return;
   Lines l = _lines(kids);
-  const float hs = h_separation ? *h_separation : theme_item(&Theme::separation);
-  const float vs = v_separation ? *v_separation : theme_item(&Theme::separation);
+  const float hs = theme_item(h_separation, &Theme::separation);
+  const float vs = theme_item(v_separation, &Theme::separation);
   auto share = [](std::vector<float>& sizes, const std::vector<bool>& expand, float total) {
     float used = 0.0f;
     int n = 0;

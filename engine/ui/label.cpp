@@ -11,15 +11,15 @@ Label::Label(std::string name, std::string text_) : Control(std::move(name)), te
   mouse_filter = MouseFilter::IGNORE;
 }
 
-float Label::resolved_font_size() const { return font_size ? *font_size : theme_item(&Theme::font_size); }
+float Label::resolved_font_size() const { return theme_item(font_size, &Theme::font_size); }
 
 TextEffects Label::resolved_effects() const {
   TextEffects fx;
-  fx.color = font_color ? *font_color : theme_item(&Theme::font_color);
-  fx.outline_width = outline_size ? *outline_size : theme_item(&Theme::outline_size);
-  fx.outline_color = outline_color ? *outline_color : theme_item(&Theme::outline_color);
-  fx.shadow_color = shadow_color ? *shadow_color : theme_item(&Theme::shadow_color);
-  fx.shadow_offset = shadow_offset ? *shadow_offset : theme_item(&Theme::shadow_offset);
+  fx.color = theme_item(font_color, &Theme::font_color);
+  fx.outline_width = theme_item(outline_size, &Theme::outline_size);
+  fx.outline_color = theme_item(outline_color, &Theme::outline_color);
+  fx.shadow_color = theme_item(shadow_color, &Theme::shadow_color);
+  fx.shadow_offset = theme_item(shadow_offset, &Theme::shadow_offset);
   fx.shadow_softness = shadow_softness;
   return fx;
 }

@@ -76,7 +76,7 @@ void LineEdit::focus_changed(bool focused) {
   if (!focused && self.get()) focus_lost.emit(_text);
 }
 
-float LineEdit::_font_size() const { return font_size ? *font_size : theme_item(&Theme::font_size); }
+float LineEdit::_font_size() const { return theme_item(font_size, &Theme::font_size); }
 
 float LineEdit::_caret_x(std::size_t index) const {
   FontService* f = fonts();
@@ -114,7 +114,7 @@ void LineEdit::_draw(Canvas& canvas) {
     fx.color = theme_item(&Theme::placeholder_color);
     canvas.draw_text(*f, placeholder_text, Vector2(inner.position.x, top + m.ascent), s, fx);
   } else {
-    fx.color = font_color ? *font_color : theme_item(&Theme::font_color);
+    fx.color = theme_item(font_color, &Theme::font_color);
     canvas.draw_text(*f, _text, Vector2(inner.position.x - _scroll_x, top + m.ascent), s, fx);
   }
   if (has_focus() && editable) {

@@ -13,7 +13,7 @@ class Panel : public Control {
   explicit Panel(std::string name = "Panel") : Control(std::move(name)) {}
 
   std::optional<StyleBox> style;
-  StyleBox resolved_style() const { return style ? *style : theme_item(&Theme::panel); }
+  StyleBox resolved_style() const { return theme_item(style, &Theme::panel); }
 
  protected:
   void _draw(Canvas& canvas) override;

@@ -16,7 +16,7 @@ class PanelContainer : public Container {
   }
 
   std::optional<StyleBox> style;
-  StyleBox resolved_style() const { return style ? *style : theme_item(&Theme::panel); }
+  StyleBox resolved_style() const { return theme_item(style, &Theme::panel); }
 
  protected:
   Vector2 _minimum_size() const override;
