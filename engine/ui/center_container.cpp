@@ -4,11 +4,7 @@
 
 namespace eng {
 
-Vector2 CenterContainer::_minimum_size() const {
-  Vector2 m(0.0f);
-  for (Control* c : visible_children()) m = glm::max(m, c->combined_minimum_size());
-  return m;
-}
+Vector2 CenterContainer::_minimum_size() const { return _largest_child_minimum(); }
 
 void CenterContainer::_sort_children() {
   for (Control* c : visible_children()) {

@@ -29,6 +29,17 @@ std::vector<Control*> Container::visible_children() const {
   return out;
 }
 
+Vector2 Container::_largest_child_minimum() const {
+  Vector2 m(0.0f);
+  for (Control* c : visible_children()) m = glm::max(m, c->combined_minimum_size());
+  return m;
+}
+
+void Container::_fit_children_in(const Rect2& rect) {
+  const Rect2 r(rect.position, glm::max(rect.size, Vector2(0.0f)));
+  for (Control* c : visible_children()) fit_child_in_rect(*c, r);
+}
+
 void Container::_layout_children() {
   _sort_children();
   sort_children.emit();

@@ -25,6 +25,10 @@ class Container : public Control {
  protected:
   virtual void _sort_children() = 0;
   void _layout_children() final;
+  // The largest minimum size of the visible children (for containers that stack them).
+  Vector2 _largest_child_minimum() const;
+  // Places every visible child in rect (an inverted rect counts as empty).
+  void _fit_children_in(const Rect2& rect);
 };
 
 }  // namespace eng
