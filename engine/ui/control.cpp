@@ -99,10 +99,12 @@ void Control::set_offsets_preset(LayoutPreset preset, float margin) {
   axis(a.l, a.r, min.x, _offset[0], _offset[2]);
   axis(a.t, a.b, min.y, _offset[1], _offset[3]);
   // Growing keeps the box at its anchor: from the centre both ways, from an end inward.
-  grow_horizontal = a.l != a.r ? GrowDirection::END : a.l == 0.0f ? GrowDirection::END
-                                                   : a.l == 1.0f ? GrowDirection::BEGIN : GrowDirection::BOTH;
-  grow_vertical = a.t != a.b ? GrowDirection::END : a.t == 0.0f ? GrowDirection::END
-                                                 : a.t == 1.0f ? GrowDirection::BEGIN : GrowDirection::BOTH;
+  auto grow = [](float lo, float hi) {
+    if (lo != hi || lo == 0.0f) return GrowDirection::END;
+    return lo == 1.0f ? GrowDirection::BEGIN : GrowDirection::BOTH;
+  };
+  grow_horizontal = grow(a.l, a.r);
+  grow_vertical = grow(a.t, a.b);
 }
 
 void Control::set_anchors_and_offsets_preset(LayoutPreset preset, float margin) {
@@ -298,8 +300,6 @@ bool Control::handle_gui_input(const InputEvent& ev) {
   return _gui_input(ev);
 }
 
-void Control::_exit_tree() {
-  if (UiService* s = ui(); s && s->focus_owner() == this) s->set_focus(nullptr);
-}
+void Control::_exit_tree() { release_focus(); }
 
 }  // namespace eng

@@ -213,8 +213,9 @@ bool UiService::handle_event(const InputEvent& ev) {
       if (!target) return false;
       InputEvent placed = ev;
       placed.position = at;
-      // The wheel goes up to whichever parent scrolls, past controls that stop clicks.
-      if (_deliver(target, placed, false)) return true;
+      // The wheel goes up to whichever parent scrolls, past controls that stop clicks; over
+      // the interface it is spent either way.
+      _deliver(target, placed, false);
       return true;
     }
     case K::TOUCH: {
