@@ -182,6 +182,10 @@ void GlCanvasDrawer::draw(const Canvas& canvas, int width, int height) {
   glActiveTexture(GL_TEXTURE0);
   const glm::vec2 viewport{float(width), float(height)};
   const float seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - _start).count();
+  // The shared program keeps its uniforms while custom shaders take turns.
+  _program.use();
+  _program.set("u_viewport", viewport);
+  _program.set("u_texture", 0);
   for (const Canvas::Command& c : canvas.commands()) {
     if (c.index_count == 0) continue;
     if (c.clipped) {
@@ -204,8 +208,6 @@ void GlCanvasDrawer::draw(const Canvas& canvas, int width, int height) {
       for (std::size_t i = 0; i < names.size() && i < c.floats.size(); ++i) p->set(names[i].c_str(), c.floats[i]);
     } else {
       _program.use();
-      _program.set("u_viewport", viewport);
-      _program.set("u_texture", 0);
       glBindTexture(GL_TEXTURE_2D, _texture_for(c.texture));
     }
     glDrawElements(GL_TRIANGLES, GLsizei(c.index_count), GL_UNSIGNED_INT,
