@@ -107,8 +107,7 @@ void LootCache::_process(double dt) {
   }
 }
 
-void LootCache::open(eng::Node* by) {
-  (void)by;
+void LootCache::open() {
   if (_open) return;
   if (!manual) {
     eng::Log::warning("LootCache \"%s\": only team caches (manual) open in this form", cache_id);

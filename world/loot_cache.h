@@ -49,8 +49,7 @@ class LootCache : public eng::Node3D {
   // Opens once; later calls do nothing. In manual mode: records the team find, unlocks the
   // team items not yet unlocked, saves, plays the sound, lid, sparks, confetti and dust, shows
   // the reveal, then the unlock banners (or the "all owned" message) on the hud, then opened.
-  // `by` (the opener, may be none) is not used beyond that.
-  void open(eng::Node* by = nullptr);
+  void open();
 
   // The lid (a chest's), the sparkles' node and the beam.
   eng::Node3D* lid() const { return _lid.get(); }
