@@ -131,9 +131,7 @@ bool SaveGame::load_from_disk() {
   team_found = read_list(cfg, "finds", "team_found");
 
   // Defaults first, then each stored catalog item once, in stored order.
-  for (const std::string& id : read_list(cfg, "wardrobe", "unlocked")) {
-    if (GearCatalog::has_item(id) && !contains(unlocked, id)) unlocked.push_back(id);
-  }
+  for (const std::string& id : read_list(cfg, "wardrobe", "unlocked")) unlock(id);
   if (const ConfigValue* stored_seen = cfg.get_raw("wardrobe", "seen")) seen = read_list(stored_seen);
   // A stored entry is worn only when it is an unlocked catalog item of that very slot.
   const ConfigValue* stored_outfit = cfg.get_raw("wardrobe", "equipped");
