@@ -64,7 +64,6 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 const std::span<const TouchSwap> TouchMode::SWAPS{kSwaps};
 
 bool TouchMode::_enabled = false;
-bool TouchMode::_assist = true;
 bool TouchMode::_initialised = false;
 
 std::filesystem::path TouchMode::cfg_path() { return eng::UserData::path_of(CFG_NAME); }
@@ -122,7 +121,6 @@ std::string TouchMode::text(std::string_view s) {
 
 void TouchMode::reset_for_tests() {
   _enabled = false;
-  _assist = true;
   _initialised = false;
 }
 

@@ -35,8 +35,8 @@ class TouchMode {
 
   // Touch controls are on.
   static bool enabled() { return _enabled; }
-  // The touch assistant may take the easy-difficulty assist; nothing changes it.
-  static bool assist() { return _assist; }
+  // The touch assistant may take the easy-difficulty assist: always.
+  static bool assist() { return true; }
 
   // Once per run: the device default, then the stored choice when the settings file has one.
   static void init_default();
@@ -56,7 +56,6 @@ class TouchMode {
 
  private:
   static bool _enabled;
-  static bool _assist;
   static bool _initialised;
 };
 
