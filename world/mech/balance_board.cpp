@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/math_funcs.h"
 #include "world/mech/net_state_reader.h"
 #include "world/world_kit.h"
 
@@ -11,7 +10,6 @@ namespace tez {
 
 namespace {
 
-const eng::Vector3 X_AXIS(1.0f, 0.0f, 0.0f);
 const eng::Vector3 Z_AXIS(0.0f, 0.0f, 1.0f);
 constexpr const char* HINT = "Доска кренится к руке — держись ближе к середине!";
 constexpr eng::Color C_PLANK_A{0.8f, 0.56f, 0.32f, 1.0f};
@@ -65,7 +63,7 @@ void BalanceBoard::_ready() {
   for (auto& c : _chains) c = eng::Handle<eng::MeshInstance3D>(unit_stick(this, 0.018f, C_CHAIN));
   // The pivot pin, lying along z.
   WorldKit::add_mesh(this, WorldKit::cylinder(0.05f, 0.12f, 8),
-                     eng::Transform3D(eng::Basis(X_AXIS, static_cast<float>(eng::kPi) * 0.5f), eng::Vector3(0.0f)),
+                     eng::Transform3D(lying_along_z(), eng::Vector3(0.0f)),
                      C_PIVOT, 0.01f);
   draw_pose();
 }

@@ -223,7 +223,7 @@ void LiftPair::_build_pulleys() {
   for (int i = 0; i < 2; ++i) {
     auto* wheel = make_child<eng::Node3D>(i == 0 ? "Wheel0" : "Wheel1");
     wheel->set_position(pts[static_cast<std::size_t>(i)] + UP * WHEEL_RAISE);
-    const eng::Basis flat(eng::Vector3(1.0f, 0.0f, 0.0f), 1.5707964f);  // its axle along z
+    const eng::Basis flat = lying_along_z();  // its axle along z
     WorldKit::add_mesh(wheel, WorldKit::cylinder(r, 0.08f, 14), eng::Transform3D(flat, eng::Vector3(0.0f)), C_IRON,
                        WorldKit::OUTLINE_PROP);
     for (int k = 0; k < 3; ++k) {

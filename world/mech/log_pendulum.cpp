@@ -18,7 +18,7 @@ const eng::Vector3 Z_AXIS(0.0f, 0.0f, 1.0f);
 constexpr const char* REASON = "Бревно-маятник сбило! Проходи, когда оно ушло в сторону";
 
 eng::Transform3D along_z(const eng::Vector3& at) {
-  return eng::Transform3D(eng::Basis(eng::Vector3(1.0f, 0.0f, 0.0f), static_cast<float>(eng::kPi) * 0.5f), at);
+  return eng::Transform3D(Mechanism::lying_along_z(), at);
 }
 
 }  // namespace

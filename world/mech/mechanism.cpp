@@ -7,6 +7,7 @@
 #include "core/i_juice.h"
 #include "core/phys_layers.h"
 #include "core/sfx.h"
+#include "engine/core/math_funcs.h"
 #include "engine/core/pcg32.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/render/standard_materials.h"
@@ -230,6 +231,14 @@ Hold* Mechanism::make_hold(eng::Node* parent, Mechanism* mechanism, int tag, con
   Hold* h = parent->add_child(std::move(hold));
   h->add_child(std::make_unique<eng::CollisionShape>("CollisionShape", shape));
   return h;
+}
+
+eng::Basis Mechanism::lying_along_x() {
+  return eng::Basis(eng::Vector3(0.0f, 0.0f, 1.0f), -static_cast<float>(eng::kPi) * 0.5f);
+}
+
+eng::Basis Mechanism::lying_along_z() {
+  return eng::Basis(eng::Vector3(1.0f, 0.0f, 0.0f), static_cast<float>(eng::kPi) * 0.5f);
 }
 
 eng::Color Mechanism::darkened(const eng::Color& c, float d) {

@@ -144,6 +144,10 @@ class Mechanism : public eng::Node3D, public ILoadOwner, public INetState {
   // placed by transform under parent, then its collision shape (identity transform) inside it.
   static Hold* make_hold(eng::Node* parent, Mechanism* mechanism, int tag, const eng::Shape& shape,
                          const eng::Transform3D& transform, Hold::Kind kind = Hold::Kind::BEAM, bool solid = false);
+  // Turns a primitive built along y to lie along x (a quarter turn about -z) or along z (a
+  // quarter turn about x).
+  static eng::Basis lying_along_x();
+  static eng::Basis lying_along_z();
   // A cylinder collision shape along y.
   static eng::Shape cyl(float radius, float height) { return eng::Shape::cylinder(radius, height); }
   // A colour darkened by d (red, green and blue scaled by 1 - d) or lightened by d (each moved

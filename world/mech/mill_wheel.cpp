@@ -14,14 +14,11 @@ namespace tez {
 
 namespace {
 
-const eng::Vector3 X_AXIS(1.0f, 0.0f, 0.0f);
 const eng::Vector3 Z_AXIS(0.0f, 0.0f, 1.0f);
 constexpr const char* HINT = "Колесо поднимает! Наверху смотри на уступ и жми Space (или просто отпусти)";
 constexpr eng::Color C_BAR_WHEEL{0.95f, 0.78f, 0.3f, 1.0f};
 constexpr float PI = static_cast<float>(eng::kPi);
 
-// Turns a y-axis primitive to lie along z.
-eng::Basis along_z() { return eng::Basis(X_AXIS, PI * 0.5f); }
 // A basis in the wheel plane whose y axis points out along angle a.
 eng::Basis radial(float a) { return eng::Basis(Z_AXIS, a - PI * 0.5f); }
 eng::Vector3 dir(float a) { return eng::Vector3(std::cos(a), std::sin(a), 0.0f); }
@@ -62,7 +59,7 @@ void MillWheel::_ready() {
   _build_rotor(gear);
   _build_bars(gear);
   // The axle stands still behind the rotor.
-  WorldKit::add_mesh(this, WorldKit::cylinder(0.14f, 0.9f, 10), eng::Transform3D(along_z(), eng::Vector3(0, 0, -0.35f)),
+  WorldKit::add_mesh(this, WorldKit::cylinder(0.14f, 0.9f, 10), eng::Transform3D(lying_along_z(), eng::Vector3(0, 0, -0.35f)),
                      C_IRON, 0.0f);
   if (gear) {
     _build_pinion();
@@ -103,7 +100,7 @@ void MillWheel::_build_rotor(bool gear) {
                        0.0f);
   }
   _spokes = n;
-  WorldKit::add_mesh(rotor, WorldKit::cylinder(0.32f, 0.4f, 12), eng::Transform3D(along_z(), {}),
+  WorldKit::add_mesh(rotor, WorldKit::cylinder(0.32f, 0.4f, 12), eng::Transform3D(lying_along_z(), {}),
                      gear ? C_BRASS : C_WOOD_D, WorldKit::OUTLINE_PROP);
 }
 
@@ -124,7 +121,7 @@ void MillWheel::_build_bars(bool gear) {
                          C_WOOD_D, WorldKit::OUTLINE_PROP);
       ++_paddles;
     }
-    const eng::Transform3D at(along_z(), d * radius + eng::Vector3(0.0f, 0.0f, 0.15f + bar_out * 0.5f));
+    const eng::Transform3D at(lying_along_z(), d * radius + eng::Vector3(0.0f, 0.0f, 0.15f + bar_out * 0.5f));
     Hold* h = make_hold(rotor, this, k, cyl(0.045f, bar_out), at, Hold::Kind::BEAM, false);
     h->grip_multiplier = BAR_MULTIPLIER;
     h->set_meta("hint", eng::Variant(std::string(HINT)));
@@ -145,7 +142,7 @@ void MillWheel::_build_pinion() {
     const float a = static_cast<float>(j) * 2.0f * PI / PINION_TEETH;
     WorldKit::add_mesh(pinion, tooth, eng::Transform3D(radial(a), dir(a) * r), C_IRON, WorldKit::OUTLINE_PROP);
   }
-  WorldKit::add_mesh(pinion, WorldKit::cylinder(0.92f * r, 0.14f, 16), eng::Transform3D(along_z(), {}), C_BRASS,
+  WorldKit::add_mesh(pinion, WorldKit::cylinder(0.92f * r, 0.14f, 16), eng::Transform3D(lying_along_z(), {}), C_BRASS,
                      WorldKit::OUTLINE_PROP);
 }
 

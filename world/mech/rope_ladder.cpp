@@ -5,7 +5,6 @@
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
-#include "engine/core/math_funcs.h"
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
 #include "world/mech/net_state_reader.h"
@@ -25,8 +24,6 @@ const eng::Vector3 ROLL_REST(0.0f, 0.12f, 0.24f);
 constexpr float ROLL_RADIUS = 0.24f;
 // The rolled-up ladder never thins below this squared fraction of its size.
 constexpr float MIN_ROLL_SQ = 0.05f;
-
-eng::Basis lying_along_x() { return eng::Basis(eng::Vector3(0.0f, 0.0f, 1.0f), -static_cast<float>(eng::kPi) * 0.5f); }
 
 }  // namespace
 

@@ -22,9 +22,6 @@ constexpr int JET_AMOUNT = 28;
 constexpr int END_JET_AMOUNT = 16;
 
 
-// Along x instead of y.
-eng::Basis lying_along_x() { return eng::Basis(eng::Vector3(0.0f, 0.0f, 1.0f), -static_cast<float>(eng::kPi) * 0.5f); }
-
 }  // namespace
 
 SteamPipe::SteamPipe(std::string name) : Mechanism(std::move(name)) {}
@@ -80,8 +77,7 @@ void SteamPipe::_ready() {
   WorldKit::add_mesh(this, WorldKit::cylinder(0.012f, 0.08f, 6), eng::Transform3D(gauge - eng::Vector3(0, 0.03f, 0)),
                      C_BRASS, 0.0f, false);
   WorldKit::add_mesh(this, WorldKit::cylinder(0.05f, 0.025f, 12),
-                     eng::Transform3D(eng::Basis(eng::Vector3(1, 0, 0), static_cast<float>(eng::kPi) * 0.5f),
-                                      gauge + eng::Vector3(0, 0.04f, 0)),
+                     eng::Transform3D(lying_along_z(), gauge + eng::Vector3(0, 0.04f, 0)),
                      eng::Color(0.92f, 0.9f, 0.84f), 0.012f);
 
   // Steam jets.

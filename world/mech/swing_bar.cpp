@@ -11,15 +11,11 @@ namespace tez {
 
 namespace {
 
-const eng::Vector3 X_AXIS(1.0f, 0.0f, 0.0f);
 const eng::Vector3 Z_AXIS(0.0f, 0.0f, 1.0f);
 constexpr const char* HINT = "Трапеция: WASD — раскачка · Space — динамо · отпусти над площадкой";
 constexpr eng::Color C_ROPE{0.78f, 0.7f, 0.52f, 1.0f};
 constexpr eng::Color C_IRON{0.4f, 0.4f, 0.45f, 1.0f};
 constexpr float ROPE_RADIUS = 0.016f;
-
-// Turns a y-axis primitive to lie along z.
-eng::Basis along_z() { return eng::Basis(X_AXIS, static_cast<float>(eng::kPi) * 0.5f); }
 
 }  // namespace
 
@@ -33,7 +29,7 @@ void SwingBar::_ready() {
   auto* arm = make_child<eng::Node3D>("Arm");
   _arm = eng::Handle<eng::Node3D>(arm);
 
-  const eng::Transform3D at_bar(along_z(), eng::Vector3(0.0f, -rope_length, 0.0f));
+  const eng::Transform3D at_bar(lying_along_z(), eng::Vector3(0.0f, -rope_length, 0.0f));
   Hold* h = make_hold(arm, this, 0, cyl(BAR_RADIUS, bar_length), at_bar, Hold::Kind::BEAM, false);
   h->grip_multiplier = BAR_MULTIPLIER;
   h->set_meta("hint", eng::Variant(std::string(HINT)));
@@ -47,11 +43,11 @@ void SwingBar::_ready() {
     const float z = s * (bar_length * 0.5f - 0.04f);
     eng::MeshInstance3D* rope = unit_stick(arm, ROPE_RADIUS, C_ROPE);
     place_stick(rope, eng::Vector3(0.0f, -0.05f, z), eng::Vector3(0.0f, -rope_length, z));
-    WorldKit::add_mesh(arm, collar, eng::Transform3D(along_z(), eng::Vector3(0.0f, -rope_length, z)), C_IRON, 0.0f,
+    WorldKit::add_mesh(arm, collar, eng::Transform3D(lying_along_z(), eng::Vector3(0.0f, -rope_length, z)), C_IRON, 0.0f,
                        false);
   }
   // The axle through the pivot does not turn.
-  WorldKit::add_mesh(this, WorldKit::cylinder(0.035f, bar_length + 0.1f, 8), eng::Transform3D(along_z(), {}), C_IRON,
+  WorldKit::add_mesh(this, WorldKit::cylinder(0.035f, bar_length + 0.1f, 8), eng::Transform3D(lying_along_z(), {}), C_IRON,
                      0.01f);
   draw_pose();
 }

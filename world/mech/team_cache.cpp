@@ -30,11 +30,6 @@ constexpr float BAR_LENGTH = 0.56f;
 constexpr float BAR_RADIUS = 0.045f;
 constexpr int DOTS = 6;
 
-// Along x instead of y.
-eng::Basis lying_along_x() { return eng::Basis(eng::Vector3(0.0f, 0.0f, 1.0f), -static_cast<float>(eng::kPi) * 0.5f); }
-// Along z instead of y.
-eng::Basis lying_along_z() { return eng::Basis(eng::Vector3(1.0f, 0.0f, 0.0f), static_cast<float>(eng::kPi) * 0.5f); }
-
 }  // namespace
 
 TeamCache::TeamCache(std::string name) : Mechanism(std::move(name)) {}
