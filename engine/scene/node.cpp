@@ -63,6 +63,10 @@ void Node::_unindex_child_name(Node* child) {
   if (it != _child_by_name.end() && it->second == child) _child_by_name.erase(it);
 }
 
+std::vector<std::unique_ptr<Node>>::iterator Node::_slot_of(const Node* child) {
+  return std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
+}
+
 Node* Node::add_child_node(std::unique_ptr<Node> child) {
   assert(child && !child->_parent);
   Node* raw = child.get();
@@ -79,11 +83,11 @@ Node* Node::add_child_node(std::unique_ptr<Node> child) {
 }
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {
-  auto it = std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
+  auto it = _slot_of(child);
   if (it == _children.end()) return nullptr;
   if (_tree) child->_propagate_exit();
   // Exit callbacks may have moved things around: look the child up again.
-  it = std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
+  it = _slot_of(child);
   if (it == _children.end()) return nullptr;
   std::unique_ptr<Node> owned = std::move(*it);
   _children.erase(it);
@@ -100,7 +104,7 @@ void Node::reparent(Node* new_parent) {
 }
 
 void Node::move_child(Node* child, std::size_t index) {
-  auto it = std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
+  auto it = _slot_of(child);
   if (it == _children.end()) return;
   std::unique_ptr<Node> owned = std::move(*it);
   _children.erase(it);

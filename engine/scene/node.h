@@ -138,6 +138,8 @@ class Node : public Object {
   // Weak handles to the children, for walks that callbacks may change under them.
   std::vector<Handle<Node>> _child_handles() const;
   std::string _unique_child_name(const std::string& wanted, const Node* except) const;
+  // Where child sits in _children, or the end when it is not a child.
+  std::vector<std::unique_ptr<Node>>::iterator _slot_of(const Node* child);
   void _index_child_name(Node* child);
   void _unindex_child_name(Node* child);
   void _set_tree_order_dirty();
