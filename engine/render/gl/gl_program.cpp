@@ -75,7 +75,7 @@ bool GlProgram::build(const std::string& vertex_source, const std::string& fragm
   return true;
 }
 
-const GlProgram::Uniform* GlProgram::uniform(const std::string& name) const {
+const GlProgram::Uniform* GlProgram::uniform(std::string_view name) const {
   auto it = _uniforms.find(name);
   return it == _uniforms.end() ? nullptr : &it->second;
 }

@@ -5,7 +5,9 @@
 #include <epoxy/gl.h>
 
 #include <glm/glm.hpp>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace eng {
@@ -29,8 +31,8 @@ class GlProgram {
     GLint size = 0;
   };
   // nullptr when the program has no such active uniform ("u_omni_color[0]" is "u_omni_color").
-  const Uniform* uniform(const std::string& name) const;
-  GLint location(const std::string& name) const {
+  const Uniform* uniform(std::string_view name) const;
+  GLint location(std::string_view name) const {
     const Uniform* u = uniform(name);
     return u ? u->location : -1;
   }
@@ -46,8 +48,14 @@ class GlProgram {
   void set_array(const char* name, const glm::mat4* v, int count) const;
 
  private:
+  // Looked up by any string type: the setters' names make no std::string each call.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+
   GLuint _program = 0;
-  std::unordered_map<std::string, Uniform> _uniforms;
+  std::unordered_map<std::string, Uniform, NameHash, std::equal_to<>> _uniforms;
 };
 
 }  // namespace eng
