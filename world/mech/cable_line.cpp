@@ -18,8 +18,6 @@ const eng::Color C_CABLE{0.22f, 0.22f, 0.24f, 1.0f};
 const eng::Color C_IRON{0.36f, 0.37f, 0.4f, 1.0f};
 const eng::Color C_HANDLE{0.9f, 0.55f, 0.15f, 1.0f};
 const eng::Color C_WOOD{0.6f, 0.45f, 0.28f, 1.0f};
-// The horizontal part of a direction must be at least this long.
-constexpr float MIN_HORIZONTAL = 1e-4f;
 
 }  // namespace
 
@@ -27,11 +25,7 @@ CableLine::CableLine(std::string name) : Mechanism(std::move(name)) {}
 
 CableLine::~CableLine() = default;
 
-bool CableLine::stations_ok() const {
-  const eng::Vector3 d = b - a;
-  if (!(glm::length(d) > 1e-4f) || !std::isfinite(glm::length(d))) return false;
-  return std::hypot(d.x, d.z) / glm::length(d) > MIN_HORIZONTAL;
-}
+bool CableLine::stations_ok() const { return cable_stations_ok(a, b); }
 
 eng::Vector3 CableLine::handle_point(float d) const {
   const float len = glm::length(b - a);
@@ -64,8 +58,7 @@ void CableLine::_ready() {
   }
   _len = glm::distance(a, b);
   _dir = (b - a) / _len;
-  const eng::Vector3 x = glm::normalize(eng::Vector3(_dir.x, 0.0f, _dir.z));
-  _carrier = eng::Basis(x, UPV, glm::cross(x, UPV));
+  _carrier = carrier_frame(_dir);
   _active = true;
 
   WorldKit::stick(this, a - _dir * 0.3f, b + _dir * 0.3f, 0.022f, C_CABLE, 0.0f);

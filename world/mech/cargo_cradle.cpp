@@ -29,16 +29,11 @@ CargoCradle::CargoCradle(std::string name) : Mechanism(std::move(name)) {}
 
 CargoCradle::~CargoCradle() = default;
 
-float CargoCradle::ease(float u) {
-  const float c = eng::clamp(u, 0.0f, 1.0f);
-  return 0.25f * (3.0f * c * c - 2.0f * c * c * c) + 0.75f * c;
-}
+float CargoCradle::ease(float u) { return rail_ease(u); }
 
 float CargoCradle::length() const { return std::max(glm::distance(bottom, top), 0.1f); }
 
-eng::Basis CargoCradle::_frame() const {
-  return eng::Basis(unit_or(right, eng::Vector3(1.0f, 0.0f, 0.0f)), UPV, unit_or(out, eng::Vector3(0.0f, 0.0f, 1.0f)));
-}
+eng::Basis CargoCradle::_frame() const { return rail_frame(right, out); }
 
 eng::Vector3 CargoCradle::car_point() const { return bottom + (top - bottom) * ease(_u); }
 

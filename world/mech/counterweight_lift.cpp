@@ -29,18 +29,11 @@ CounterweightLift::CounterweightLift(std::string name) : Mechanism(std::move(nam
 
 CounterweightLift::~CounterweightLift() = default;
 
-float CounterweightLift::ease(float u) {
-  const float c = eng::clamp(u, 0.0f, 1.0f);
-  return 0.25f * (3.0f * c * c - 2.0f * c * c * c) + 0.75f * c;
-}
+float CounterweightLift::ease(float u) { return rail_ease(u); }
 
 float CounterweightLift::length() const { return std::max(glm::distance(bottom, top), 0.1f); }
 
-eng::Basis CounterweightLift::_frame() const {
-  const eng::Vector3 r = unit_or(right, eng::Vector3(1.0f, 0.0f, 0.0f));
-  const eng::Vector3 o = unit_or(out, eng::Vector3(0.0f, 0.0f, 1.0f));
-  return eng::Basis(r, UPV, o);
-}
+eng::Basis CounterweightLift::_frame() const { return rail_frame(right, out); }
 
 eng::Vector3 CounterweightLift::platform_point() const { return bottom + (top - bottom) * ease(_u); }
 

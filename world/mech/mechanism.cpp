@@ -26,6 +26,10 @@ namespace {
 
 bool tag_matches(const Mechanism::LoadReport& r, int tag) { return tag < 0 || r.tag == tag; }
 
+const eng::Vector3 UP(0.0f, 1.0f, 0.0f);
+// The horizontal share of a cable's direction must be at least this.
+constexpr float MIN_HORIZONTAL = 1e-4f;
+
 }  // namespace
 
 Mechanism::Mechanism(std::string name) : eng::Node3D(std::move(name)) {
@@ -247,6 +251,27 @@ eng::Color Mechanism::darkened(const eng::Color& c, float d) {
 
 eng::Color Mechanism::lightened(const eng::Color& c, float d) {
   return eng::Color(c.r + (1.0f - c.r) * d, c.g + (1.0f - c.g) * d, c.b + (1.0f - c.b) * d, c.a);
+}
+
+bool Mechanism::cable_stations_ok(const eng::Vector3& a, const eng::Vector3& b) {
+  const eng::Vector3 d = b - a;
+  const float len = glm::length(d);
+  if (!(len > 1e-4f) || !std::isfinite(len)) return false;
+  return std::hypot(d.x, d.z) / len > MIN_HORIZONTAL;
+}
+
+eng::Basis Mechanism::carrier_frame(const eng::Vector3& dir) {
+  const eng::Vector3 x = glm::normalize(eng::Vector3(dir.x, 0.0f, dir.z));
+  return eng::Basis(x, UP, glm::cross(x, UP));
+}
+
+float Mechanism::rail_ease(float u) {
+  const float c = eng::clamp(u, 0.0f, 1.0f);
+  return 0.25f * (3.0f * c * c - 2.0f * c * c * c) + 0.75f * c;
+}
+
+eng::Basis Mechanism::rail_frame(const eng::Vector3& right, const eng::Vector3& out) {
+  return eng::Basis(unit_or(right, eng::Vector3(1.0f, 0.0f, 0.0f)), UP, unit_or(out, eng::Vector3(0.0f, 0.0f, 1.0f)));
 }
 
 eng::Vector3 Mechanism::unit_or(const eng::Vector3& v, const eng::Vector3& fallback) {

@@ -154,6 +154,18 @@ class Mechanism : public eng::Node3D, public ILoadOwner, public INetState {
   // toward 1 by the fraction d); alpha kept.
   static eng::Color darkened(const eng::Color& c, float d);
   static eng::Color lightened(const eng::Color& c, float d);
+  // Whether a cable from station a to station b can carry anything: the stations apart (a
+  // finite distance) and not one straight above the other.
+  static bool cable_stations_ok(const eng::Vector3& a, const eng::Vector3& b);
+  // The upright frame of a carrier on a cable along the unit direction dir (not vertical): x the
+  // cable's horizontal direction, y up, z = x × up.
+  static eng::Basis carrier_frame(const eng::Vector3& dir);
+  // Progress along a rail eased at both ends: 0.25 smoothstep + 0.75 linear of u clamped to
+  // 0..1 (0.75 of the speed at both ends).
+  static float rail_ease(float u);
+  // The frame (right, up, out) of a rail car from its builder's directions, made unit
+  // ((1, 0, 0) and (0, 0, 1) for zero ones).
+  static eng::Basis rail_frame(const eng::Vector3& right, const eng::Vector3& out);
   // v made unit length, or fallback when v is (nearly) zero or not finite.
   static eng::Vector3 unit_or(const eng::Vector3& v, const eng::Vector3& fallback);
   // A box collision shape of full size.

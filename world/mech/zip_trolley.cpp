@@ -22,7 +22,6 @@ const eng::Color C_IRON{0.36f, 0.37f, 0.4f, 1.0f};
 const eng::Color C_YELLOW{1.0f, 0.82f, 0.15f, 1.0f};
 const eng::Color C_GRIP{0.15f, 0.13f, 0.12f, 1.0f};
 const eng::Color C_RED{0.86f, 0.22f, 0.18f, 1.0f};
-constexpr float MIN_HORIZONTAL = 1e-4f;
 constexpr float WHEEL_TURN = 0.11f;  // rad per m/s of v at each placing
 
 }  // namespace
@@ -31,12 +30,7 @@ ZipTrolley::ZipTrolley(std::string name) : Mechanism(std::move(name)) {}
 
 ZipTrolley::~ZipTrolley() = default;
 
-bool ZipTrolley::stations_ok() const {
-  const eng::Vector3 d = b - a;
-  const float l = glm::length(d);
-  if (!(l > 1e-4f) || !std::isfinite(l)) return false;
-  return std::hypot(d.x, d.z) / l > MIN_HORIZONTAL;
-}
+bool ZipTrolley::stations_ok() const { return cable_stations_ok(a, b); }
 
 eng::Vector3 ZipTrolley::cable_point(float d) const { return to_global(a + _dir * eng::clamp(d, 0.0f, _len)); }
 
@@ -63,8 +57,7 @@ void ZipTrolley::_ready() {
   }
   _len = glm::distance(a, b);
   _dir = (b - a) / _len;
-  const eng::Vector3 x = glm::normalize(eng::Vector3(_dir.x, 0.0f, _dir.z));
-  _frame = eng::Basis(x, UPV, glm::cross(x, UPV));
+  _frame = carrier_frame(_dir);
   _active = true;
 
   // The cable, station wheels and distance markers.
