@@ -134,8 +134,10 @@ void ZipTrolley::reset() {
 
 // --- the tick ---------------------------------------------------------------------------------
 
-void ZipTrolley::_announce(Climber* c) {
-  if (_riders.add(c)) rider_on.emit(c);
+bool ZipTrolley::_announce(Climber* c) {
+  if (!_riders.add(c)) return false;
+  rider_on.emit(c);
+  return true;
 }
 
 void ZipTrolley::_start() {
@@ -145,11 +147,8 @@ void ZipTrolley::_start() {
   _empty = 0.0f;
   _riders.clear();
   sfx("clank", -8.0f, 1.2f, handle_point());
-  for (Climber* c : loaders()) {
-    if (!_riders.add(c)) continue;
-    rider_on.emit(c);
-    if (is_here(c)) event(eng::fmt("%s: держись обеими руками!", title), 2.2f);
-  }
+  for (Climber* c : loaders())
+    if (_announce(c) && is_here(c)) event(eng::fmt("%s: держись обеими руками!", title), 2.2f);
 }
 
 void ZipTrolley::_finish(bool at_station) {

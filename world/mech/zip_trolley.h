@@ -125,7 +125,8 @@ class ZipTrolley : public Mechanism {
  private:
   void _start();
   void _finish(bool at_station);
-  void _announce(Climber* c);
+  // Adds a rider and fires rider_on for it; whether it was new in this run.
+  bool _announce(Climber* c);
   void _place();
   void _sound();
 
