@@ -10,7 +10,8 @@ namespace sfxgen {
 class Noise {
  public:
   explicit Noise(std::uint64_t seed) : _state(seed) {}
-  // A seed from a text (FNV-1a), so each sound has its own stream.
+  // A seed from a text, so each sound has its own stream: FNV-1a steps from a start value of
+  // its own (not the usual basis, nor eng::stable_hash: changing it would change every sound).
   static std::uint64_t seed_of(std::string_view text) {
     std::uint64_t h = 1469598103934665603ull;
     for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
