@@ -106,9 +106,7 @@ void CableLine::_build_cradle() {
                      WorldKit::OUTLINE_PROP);
   _cradle_trolley = eng::Handle<eng::Node3D>(trolley);
 
-  auto* body = make_child<MechBody>("Cradle");
-  body->mech = eng::Handle<eng::Node>(this);
-  body->mech_tag = 0;
+  MechBody* body = make_body("Cradle", 0);
   body->set_basis(_carrier);
   body->set_meta("hint", eng::Variant(std::string(HINT_CRADLE)));
   const eng::Vector3 floor_c(0.0f, -0.05f, 0.0f);

@@ -47,9 +47,7 @@ void CargoCradle::_ready() {
   const float w = car_size.x;
   const float d = car_size.y;
 
-  auto* body = make_child<MechBody>("Car");
-  body->mech = eng::Handle<eng::Node>(this);
-  body->mech_tag = 0;
+  MechBody* body = make_body("Car", 0);
   body->set_basis(f);
   body->set_meta("hint", eng::Variant(std::string(HINT_CAR)));
   const eng::Vector3 floor_c(0.0f, -FLOOR_THICKNESS * 0.5f, 0.0f);

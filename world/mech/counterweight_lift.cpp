@@ -49,9 +49,7 @@ void CounterweightLift::_ready() {
   const float d = car_size.y;
 
   // The platform.
-  auto* body = make_child<MechBody>("Platform");
-  body->mech = eng::Handle<eng::Node>(this);
-  body->mech_tag = 0;
+  MechBody* body = make_body("Platform", 0);
   body->set_basis(f);
   body->set_meta("hint", eng::Variant(std::string(HINT_PLATFORM)));
   body->add_box(eng::Vector3(w, FLOOR_THICKNESS, d), eng::Transform3D(eng::Vector3(0.0f, -FLOOR_THICKNESS * 0.5f, 0.0f)));

@@ -109,9 +109,7 @@ void LiftPair::_build_car(int index) {
   const float w = car_size.x;
   const float d = car_size.y;
   const float h = car_height();
-  auto* body = make_child<MechBody>(index == 0 ? "Car0" : "Car1");
-  body->mech = eng::Handle<eng::Node>(this);
-  body->mech_tag = index;
+  MechBody* body = make_body(index == 0 ? "Car0" : "Car1", index);
   _cars.emplace_back(body);
 
   // The floor: its top face is the car's floor point.

@@ -15,6 +15,7 @@
 #include "player/climber.h"
 #include "player/i_local_input_root.h"
 #include "ui/i_hud.h"
+#include "world/mech/mech_body.h"
 #include "world/world_kit.h"
 
 namespace tez {
@@ -235,6 +236,13 @@ Hold* Mechanism::make_hold(eng::Node* parent, Mechanism* mechanism, int tag, con
   Hold* h = parent->add_child(std::move(hold));
   h->add_child(std::make_unique<eng::CollisionShape>("CollisionShape", shape));
   return h;
+}
+
+MechBody* Mechanism::make_body(std::string name, int tag) {
+  auto* body = make_child<MechBody>(std::move(name));
+  body->mech = eng::Handle<eng::Node>(this);
+  body->mech_tag = tag;
+  return body;
 }
 
 eng::Basis Mechanism::lying_along_x() {

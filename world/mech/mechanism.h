@@ -46,6 +46,7 @@ namespace tez {
 
 class Climber;
 class IJuice;
+class MechBody;
 
 class Mechanism : public eng::Node3D, public ILoadOwner, public INetState {
  public:
@@ -148,6 +149,8 @@ class Mechanism : public eng::Node3D, public ILoadOwner, public INetState {
   // quarter turn about x).
   static eng::Basis lying_along_x();
   static eng::Basis lying_along_z();
+  // A moving body named name, a child of the mechanism, that passes its loads on with tag.
+  MechBody* make_body(std::string name, int tag);
   // A cylinder collision shape along y.
   static eng::Shape cyl(float radius, float height) { return eng::Shape::cylinder(radius, height); }
   // A colour darkened by d (red, green and blue scaled by 1 - d) or lightened by d (each moved
