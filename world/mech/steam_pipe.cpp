@@ -21,7 +21,6 @@ constexpr const char* HINT = "Паровая труба: держись, пок�
 constexpr int JET_AMOUNT = 28;
 constexpr int END_JET_AMOUNT = 16;
 
-
 }  // namespace
 
 SteamPipe::SteamPipe(std::string name) : Mechanism(std::move(name)) {}
