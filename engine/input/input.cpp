@@ -236,10 +236,10 @@ bool Input::_dispatch(const InputEvent& ev) {
   // Consumers may add or remove consumers: run over a copy.
   const std::vector<ConsumerEntry> current = _consumers;
   for (const ConsumerEntry& c : current) {
-    if (c.has_owner && (!c.owner || !c.owner->object)) continue;
+    if (c.owner && !c.owner->object) continue;
     if (c.fn(ev)) return true;
   }
-  std::erase_if(_consumers, [](const ConsumerEntry& c) { return c.has_owner && (!c.owner || !c.owner->object); });
+  std::erase_if(_consumers, [](const ConsumerEntry& c) { return c.owner && !c.owner->object; });
   return _tree ? _tree->dispatch_unhandled_input(ev) : false;
 }
 
@@ -247,8 +247,7 @@ int Input::add_consumer(Consumer consumer, int order, const Object* owner) {
   const int id = _next_consumer++;
   auto pos = std::upper_bound(_consumers.begin(), _consumers.end(), order,
                               [](int o, const ConsumerEntry& e) { return o < e.order; });
-  _consumers.insert(pos, ConsumerEntry{id, order, std::move(consumer), owner != nullptr,
-                                       owner ? owner->token() : nullptr});
+  _consumers.insert(pos, ConsumerEntry{id, order, std::move(consumer), owner ? owner->token() : nullptr});
   return id;
 }
 

@@ -174,8 +174,7 @@ class Input : public TreeService {
     int id;
     int order;
     Consumer fn;
-    bool has_owner;
-    std::shared_ptr<detail::ObjectToken> owner;
+    std::shared_ptr<detail::ObjectToken> owner;  // null: not tied to an object
   };
   struct Finger {
     std::int64_t touch_id;
