@@ -75,7 +75,7 @@ void SwingBar::_mech_process(double dt) {
     // Following: close on the climber's own angle about the pivot.
     const float target = angle_of(c->global_position());
     const float before = phi;
-    phi = phi + eng::angle_difference(phi, target) * (1.0f - std::exp(-FOLLOW_RATE * fdt));
+    phi = phi + eng::angle_difference(phi, target) * eng::smoothing_factor(FOLLOW_RATE, fdt);
     omega = (phi - before) / fdt;
     if (!_loaded) sfx("creak", -12.0f, 1.5f);
     _loaded = true;
