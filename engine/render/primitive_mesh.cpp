@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math_funcs.h"
+
 namespace eng {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = float(kPi);
 
 // One row of a surface of revolution: a circle of radius r at height y, with the profile
 // normal (radial part, vertical part).

@@ -4,13 +4,14 @@
 #include <array>
 #include <cmath>
 
+#include "engine/core/math_funcs.h"
 #include "engine/text/font_service.h"
 
 namespace eng {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = float(kPi);
 
 float cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
 
