@@ -63,7 +63,7 @@ TEST_F(JuiceTest, PoolsStartHiddenWhiteAndFreeWithFixedBounds) {
     }
   }
   for (const auto& child : juice->children())
-    if (auto* mm = dynamic_cast<eng::MultiMeshInstance3D*>(child.get())) EXPECT_FALSE(mm->cast_shadow()) << mm->name();
+    if (auto* mm = dynamic_cast<eng::MultiMeshInstance3D*>(child.get())) { EXPECT_FALSE(mm->cast_shadow()) << mm->name(); }
   ASSERT_NE(juice->flash_light(), nullptr);
   EXPECT_FALSE(juice->flash_light()->is_visible());
   EXPECT_EQ(juice->flash_light()->energy, 0.0f);

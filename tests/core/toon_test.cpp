@@ -258,7 +258,7 @@ TEST_F(ToonPictureTest, StaticBatchesMergeToonColoursWithoutChangingTheLook) {
     const int strongest = want.r >= want.g && want.r >= want.b ? 0 : (want.g >= want.b ? 1 : 2);
     const float ch[3] = {b.r, b.g, b.b};
     for (int k = 0; k < 3; ++k)
-      if (k != strongest) EXPECT_GT(ch[strongest], ch[k]);
+      if (k != strongest) { EXPECT_GT(ch[strongest], ch[k]); }
     EXPECT_NEAR(a.r, b.r, 0.02f);
     EXPECT_NEAR(a.g, b.g, 0.02f);
     EXPECT_NEAR(a.b, b.b, 0.02f);

@@ -270,7 +270,7 @@ TEST_F(ClimberFatigueTest, ChalkWearsWhileGrippingAndWaterWashesItOff) {
       c->push_input(f);
       fresh.ticks(1);
     }
-    if (c->hands[0].is_gripped()) EXPECT_NEAR(c->hands[0].chalk, k.after_one_second, 1e-3f) << k.what;
+    if (c->hands[0].is_gripped()) { EXPECT_NEAR(c->hands[0].chalk, k.after_one_second, 1e-3f) << k.what; }
   }
   // In a waterfall a full coat is gone in a third of a second.
   PhysicsScene fresh;

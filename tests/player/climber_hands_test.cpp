@@ -94,7 +94,7 @@ TEST_F(ClimberHandsTest, WithoutAnAimedHoldTheArmRayAndTheAssistSphereFindHolds)
     EXPECT_FALSE(c->aim_hit_hold) << k.what;
     EXPECT_EQ(c->hands[Climber::RIGHT].is_gripped(), k.grips) << k.what;
     EXPECT_EQ(gripped_at, k.grips ? Climber::RIGHT : -1) << k.what;
-    if (k.grips) EXPECT_EQ(c->hands[Climber::RIGHT].body.get(), hold) << k.what;
+    if (k.grips) { EXPECT_EQ(c->hands[Climber::RIGHT].body.get(), hold) << k.what; }
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(ClimberHandsTest, AReleaseWithCooldownBlocksReachingAndTheSameHold) {
     for (int i = 1; i <= 40 && regrip < 0; ++i) {
       c->push_input(grab);
       fresh.ticks(1);
-      if (i <= 10) EXPECT_EQ(h.phase, HandGrip::IDLE) << k.what << " tick " << i;
+      if (i <= 10) { EXPECT_EQ(h.phase, HandGrip::IDLE) << k.what << " tick " << i; }
       if (h.is_gripped()) regrip = i;
     }
     EXPECT_GE(regrip, k.first_tick) << k.what;

@@ -101,7 +101,7 @@ TEST_F(ClimberMotionTest, RockSlopesHoldTheClimberAndSteepIceSlidesIt) {
     EXPECT_LE(moved, k.max_moved) << k.what;
     EXPECT_TRUE(c->grounded) << k.what;
     // Downhill is -x here.
-    if (k.ice && k.min_moved > 0.0f) EXPECT_LT(c->global_position().x, start.x) << k.what;
+    if (k.ice && k.min_moved > 0.0f) { EXPECT_LT(c->global_position().x, start.x) << k.what; }
   }
 }
 
@@ -439,7 +439,7 @@ TEST_F(ClimberMotionTest, AMantleClimbsOntoTheLedgeAndABlockedOneEndsInTime) {
       c->push_input(g);
       fresh.ticks(1);
       ++ticks;
-      if (c->state == Climber::MANTLING) EXPECT_FALSE(c->hands[Climber::RIGHT].is_gripped());
+      if (c->state == Climber::MANTLING) { EXPECT_FALSE(c->hands[Climber::RIGHT].is_gripped()); }
     }
     if (!blocked) {
       EXPECT_LT(ticks, 60);

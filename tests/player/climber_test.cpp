@@ -342,7 +342,7 @@ TEST_F(ClimberTest, TheSmartEmoteChoosesByWhatTheAimHit) {
     c->push_input(f);
     fresh.ticks(1);
     EXPECT_EQ(kind, k.kind) << k.what;
-    if (kind == ClimbInputFrame::EMOTE_PING) EXPECT_NEAR(point.z, -10.0f, 0.01f) << k.what;
+    if (kind == ClimbInputFrame::EMOTE_PING) { EXPECT_NEAR(point.z, -10.0f, 0.01f) << k.what; }
     if (kind != ClimbInputFrame::EMOTE_PING) EXPECT_VEC_NEAR(point, Vector3(0, 1.9f, 0), kEps);
   }
 }

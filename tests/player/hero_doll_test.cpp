@@ -108,7 +108,7 @@ TEST_F(HeroDollTest, PartialOutfitsReturnOtherSlotsToTheDefaultsAndRebuildOnlyCh
   eng::Handle<eng::Node> chalk_part(node(doll, "Chalk")->child(0));
   eng::Handle<eng::Node> pack_part(node(doll, "Pack")->child(0));
   doll->apply_outfit({{"hat", "hat_top"}});
-  for (const std::string& slot : {"jacket", "pack", "gloves", "chalk", "rope"})
+  for (const char* slot : {"jacket", "pack", "gloves", "chalk", "rope"})
     EXPECT_EQ(text(doll->outfit(), slot), GearCatalog::default_in(slot)) << slot;
   EXPECT_EQ(text(doll->outfit(), "hat"), "hat_top");
   EXPECT_EQ(node(doll, "Hat")->child_count(), 4u);

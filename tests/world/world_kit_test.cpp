@@ -182,8 +182,11 @@ TEST_F(WorldKitTest, HoldsHaveTheirShapesSizesAndPlaces) {
     ASSERT_NE(m, nullptr);
     EXPECT_FLOAT_EQ(outline_of(m), WorldKit::OUTLINE_HOLD);
     EXPECT_FLOAT_EQ(m->material()->param_float("rim_amount"), WorldKit::PROP_RIM);
-    if (c.shape == Shape::Kind::BOX) EXPECT_VEC_NEAR(m->mesh()->aabb().size, c.mesh, kEps);
-    else if (c.kind == Kind::SLOPER) EXPECT_NEAR(m->mesh()->aabb().size.y, c.mesh.y, kEps);
+    if (c.shape == Shape::Kind::BOX) {
+      EXPECT_VEC_NEAR(m->mesh()->aabb().size, c.mesh, kEps);
+    } else if (c.kind == Kind::SLOPER) {
+      EXPECT_NEAR(m->mesh()->aabb().size.y, c.mesh.y, kEps);
+    }
   }
 }
 

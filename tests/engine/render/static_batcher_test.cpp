@@ -145,7 +145,7 @@ TEST_F(StaticBatcherTest, ABatchDrawsOnlyItsPartsInViewAndItsOutlineOnlyWithinRe
   cam->look_at({28.5f, 1, 28});
   tree.frame(0.016);
   for (const RenderFrame::Pass& p : renderer->last_frame().passes)
-    if (p.material->next_pass) EXPECT_EQ(drawn_elements(renderer->last_frame(), p), 2 * per_box);
+    if (p.material->next_pass) { EXPECT_EQ(drawn_elements(renderer->last_frame(), p), 2 * per_box); }
 }
 
 TEST_F(StaticBatcherTest, ACellsShadowCastersAreLaidOutInPartsLargeOnesFirst) {

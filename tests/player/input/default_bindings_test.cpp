@@ -70,9 +70,10 @@ TEST(DefaultBindingsTest, TheKeysTheHelpTextsNameDriveTheirActions) {
   // A key names one game action only (ui_accept shares Space with jump on purpose).
   for (const auto& a : map.actions())
     for (const auto& b : map.actions())
-      if (&a != &b && a.name != "ui_accept" && b.name != "ui_accept")
+      if (&a != &b && a.name != "ui_accept" && b.name != "ui_accept") {
         for (const InputBinding& e : a.events)
           EXPECT_FALSE(!e.is_gamepad() && has(map, b.name, e)) << a.name << " and " << b.name;
+      }
 }
 
 }  // namespace
