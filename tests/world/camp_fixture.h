@@ -62,9 +62,10 @@ class CampFixture : public RigFixture {
     RigFixture::TearDown();
   }
 
-  // A fire of that camp on the ground at position, its spawn 1.5 m in front of it.
-  Campfire* add_fire(const std::string& camp_id, const eng::Vector3& position = eng::Vector3(0.0f), bool lit = false,
-                     bool big = false) {
+  // A fire of that camp on the ground at position as its maker sets it up, titled after its
+  // id, its spawn 1.5 m in front of it.
+  static std::unique_ptr<Campfire> make_fire(const std::string& camp_id, const eng::Vector3& position, bool lit = false,
+                                             bool big = false) {
     auto f = std::make_unique<Campfire>("Campfire_" + camp_id);
     f->camp_id = camp_id;
     f->title = camp_id == "base" ? "Базовый лагерь" : "Лагерь «" + camp_id + "»";
@@ -73,7 +74,12 @@ class CampFixture : public RigFixture {
     f->set_position(position);
     f->spawn_point = position + eng::Vector3(0.0f, 0.7f, 1.5f);
     f->spawn_yaw = 0.5f;
-    Campfire* fire = scene.root()->add_child(std::move(f));
+    return f;
+  }
+  // Such a fire under parent (the scene's root by default), its ignited events recorded.
+  Campfire* add_fire(const std::string& camp_id, const eng::Vector3& position = eng::Vector3(0.0f), bool lit = false,
+                     bool big = false, eng::Node* parent = nullptr) {
+    Campfire* fire = (parent ? parent : scene.root())->add_child(make_fire(camp_id, position, lit, big));
     fire->ignited.connect([this](Campfire* who) { ignited.push_back(who->camp_id); });
     return fire;
   }

@@ -18,17 +18,9 @@ using ::testing::ElementsAre;
 class CampWorldTest : public test::CampFixture {
  protected:
   LevelBuilder* build_world() { return scene.root()->make_child<LevelBuilder>(); }
-  // A camp fire on the route as its maker sets it up.
-  static Campfire* add_camp(LevelBuilder* world, const std::string& id, const Vector3& at, bool big = false,
-                            bool lit = false) {
-    auto f = std::make_unique<Campfire>("Campfire_" + id);
-    f->camp_id = id;
-    f->title = id == "base" ? "Базовый лагерь" : "Лагерь «" + id + "»";
-    f->big = big;
-    f->lit = lit;
-    f->set_position(at);
-    f->spawn_point = at + Vector3(0.0f, 0.7f, 3.0f);
-    return world->_route->add_child(std::move(f));
+  // A camp fire on the world's route.
+  Campfire* add_camp(LevelBuilder* world, const std::string& id, const Vector3& at, bool big = false, bool lit = false) {
+    return add_fire(id, at, lit, big, world->_route.get());
   }
   // The save as the game reads it when it starts.
   static std::string saved_last_camp() {
