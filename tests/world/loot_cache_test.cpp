@@ -126,7 +126,9 @@ TEST(LootCacheCandidates, RingsAroundTheAnchorInTheirOrder) {
     for (const auto& ring : row.rings) want += static_cast<std::size_t>(ring.second);
     ASSERT_EQ(pts.size(), want);
     std::size_t k = 0;
-    if (row.anchor_first) EXPECT_EQ(pts[k++], anchor);
+    if (row.anchor_first) {
+      EXPECT_EQ(pts[k++], anchor);
+    }
     for (const auto& [r, n] : row.rings)
       for (int i = 0; i < n; ++i, ++k) {
         const Vector3 d = pts[k] - anchor;
@@ -310,7 +312,7 @@ TEST_F(LootCacheTest, NeverOpensByProximityBeforeItSettlesNorInManualMode) {
   EXPECT_TRUE(c->is_open());
   scene.ticks(5);
   EXPECT_FALSE(t->is_open());
-  EXPECT_FALSE(scene.tree.has_group("loot_caches") && scene.tree.group_size("loot_caches") != 1u);
+  EXPECT_EQ(scene.tree.group_size("loot_caches"), 1u) << "the solo cache joins, the team chest does not";
 }
 
 TEST_F(LootCacheTest, AFindFromAnEarlierRunStartsOpenQuietlyAndStillSettles) {
@@ -443,11 +445,16 @@ TEST_F(LootCacheTest, OpeningSwingsTheLidHidesTheMarkerAndThrowsDustOfItsHeight)
   pack->open();
   EXPECT_FALSE(chest->marker()->is_visible());
   EXPECT_EQ(juice->spark_cursor() - sparks_before, 60);
-  for (const Juice::Puff& p : juice->puffs())
-    if (p.life > 0.0f) EXPECT_GT(p.color.b, 0.9f) << "snow dust at 120 m";
+  int puffs = 0;
+  for (const Juice::Puff& p : juice->puffs()) {
+    if (p.life <= 0.0f) continue;
+    ++puffs;
+    EXPECT_GT(p.color.b, 0.9f) << "snow dust at 120 m";
+  }
+  EXPECT_EQ(puffs, 10);
   frames(40);  // past both swings
   // The chest's lid tipped back by 105°, the pack's flap flipped over by 120°.
-  EXPECT_NEAR(chest->lid()->basis().y().z, std::sin(-LootCache::LID_OPEN) * -1.0f, EPS);
+  EXPECT_NEAR(chest->lid()->basis().y().z, std::sin(LootCache::LID_OPEN), EPS);
   EXPECT_NEAR(chest->lid()->basis().y().y, std::cos(LootCache::LID_OPEN), EPS);
   EXPECT_NEAR(pack->lid()->basis().y().y, std::cos(LootCache::FLAP_OPEN), EPS);
   EXPECT_NEAR(pack->lid()->basis().y().z, std::sin(LootCache::FLAP_OPEN), EPS);
