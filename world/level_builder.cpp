@@ -1,6 +1,7 @@
 #include "world/level_builder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/toon.h"
@@ -119,28 +120,48 @@ void LevelBuilder::_ready() {
 }
 
 void LevelBuilder::_build() {
-  // 1-3.
+  auto clock = std::chrono::steady_clock::now();
+  // Closes a step: its time goes to step_seconds.
+  auto done = [&](int step) {
+    const auto now = std::chrono::steady_clock::now();
+    step_seconds[static_cast<std::size_t>(step - 1)] += std::chrono::duration<double>(now - clock).count();
+    clock = now;
+  };
   _rng.seed(SEED);
+  done(1);
   cliff_z = MOUNTAIN_CENTER.z + TIERS[0].radius * std::cos(kPi / static_cast<float>(TIERS[0].sides));
+  done(2);
   _env = eng::Handle<eng::Node3D>(_group("Environment"));
   _route = eng::Handle<eng::Node3D>(_group("Route_FirstAscent"));
   _decor = eng::Handle<eng::Node3D>(_group("Decor"));
-  // 4-6.
+  done(3);
   _build_sky();
+  done(4);
   _build_ground();
+  done(5);
   _build_mountain();
-  // 7. The start area, builder by builder.
-  // 8.
+  done(6);
+  // The start area, builder by builder: boulder, bars, deck, cliff and roof, first shelf,
+  // training bars, base camp, mine entrance and scaffold, nature.
+  done(7);
   _build_clouds();
-  // 9.
+  done(8);
   _rng2.seed(SEED2);
-  // 10. The cliff ring, the first spiral section and the practice area.
-  // 11. The route generator.
-  // 12. Ledge decoration from _ledge_rocks and _snow_drips.
-  // 13. The loot caches.
-  // 14. Biome decoration.
-  // 15. The height-zone director.
-  // 16. The second mountain.
+  done(9);
+  // The cliff ring, the first spiral section and the practice area.
+  done(10);
+  // The route generator, kept in `spiral`.
+  done(11);
+  // Ledge decoration: _ledge_rocks and _snow_drips become bodies clear of the route.
+  done(12);
+  // The loot caches under "Finds".
+  done(13);
+  // Biome decoration.
+  done(14);
+  // The height-zone director "BiomeDirector", kept in `biome`.
+  done(15);
+  // The second mountain, kept in `vorn2`.
+  done(16);
 }
 
 // --- sky, light and ground -------------------------------------------------------------------
