@@ -73,10 +73,12 @@ constexpr Color C_IRON{0.36f, 0.36f, 0.42f};
 constexpr float PLANK_PITCH = 0.42f;
 constexpr float PLANK_GAP = 0.03f;
 
-// A mesh that only decorates: no outline, no shadow.
+// A mesh that only decorates and never moves: no outline, no shadow.
 eng::MeshInstance3D* decor_mesh(eng::Node* parent, std::shared_ptr<eng::Mesh> mesh, const Transform3D& t,
                                 const Color& color) {
-  return WorldKit::add_mesh(parent, std::move(mesh), t, color, 0.0f, false);
+  eng::MeshInstance3D* m = WorldKit::add_mesh(parent, std::move(mesh), t, color, 0.0f, false);
+  m->set_static(true);
+  return m;
 }
 
 eng::MeshInstance3D* water_mesh(eng::Node* parent, std::shared_ptr<eng::Mesh> mesh, const Transform3D& t,
@@ -84,6 +86,7 @@ eng::MeshInstance3D* water_mesh(eng::Node* parent, std::shared_ptr<eng::Mesh> me
   auto* node = parent->make_child<eng::MeshInstance3D>(std::move(mesh), Toon::water(color), "Water");
   node->set_transform(t);
   node->set_cast_shadow(false);
+  node->set_static(true);
   return node;
 }
 
@@ -243,7 +246,6 @@ void LevelBuilder::_build_ground() {
   auto* bed = decor_mesh(_decor.get(), WorldKit::box(Vector3(140.0f, 0.02f, 7.5f)), WorldKit::xf(Vector3(0.0f, 0.04f, STREAM_Z)),
                          C_STREAM_BED);
   bed->set_name("StreamBed");
-  bed->set_static(true);
   auto* water = water_mesh(_decor.get(), WorldKit::box(Vector3(140.0f, 0.02f, 6.5f)),
                            WorldKit::xf(Vector3(0.0f, 0.07f, STREAM_Z)), C_STREAM_WATER);
   water->set_name("Stream");
@@ -540,9 +542,8 @@ void LevelBuilder::_strata(eng::Node* parent, const Vector3& center, float width
       const float length = _rng.randf_range(0.15f * width, 0.4f * width);
       const float across = _rng.randf_range(-width * 0.5f + length * 0.5f, width * 0.5f - length * 0.5f);
       const float thick = _rng.randf_range(0.035f, 0.07f);
-      auto* m = decor_mesh(parent, WorldKit::box(Vector3(length, thick, 0.03f)),
-                           Transform3D(wall, center + across * right + row_y * up + 0.012f * out), color);
-      m->set_static(true);
+      decor_mesh(parent, WorldKit::box(Vector3(length, thick, 0.03f)),
+                 Transform3D(wall, center + across * right + row_y * up + 0.012f * out), color);
     }
   }
 }
