@@ -37,8 +37,6 @@ constexpr float PLATFORM_OUT = 1.3f;
 // The ladder's rungs: height and distance out from the face.
 constexpr float RUNGS[][2] = {{20.6f, 0.5f}, {21.07f, 0.8f}, {21.53f, 1.08f}, {22.0f, 1.36f}};
 
-void still(eng::MeshInstance3D* m) { m->set_static(true); }
-
 }  // namespace
 
 eng::Vector3 FirstSpiral::second_shelf() { return Vector3(-4.2f, 26.0f, LevelBuilder::_tier1_face_z(26.0f) - 1.45f); }
@@ -50,9 +48,9 @@ void FirstSpiral::_side_rail(eng::Node* parent, float x, float front_z, float ba
   WorldKit::collider_box(parent, Vector3(0.1f, 1.0f, length), WorldKit::xf(Vector3(x, y + 0.5f, mid)));
   auto post = WorldKit::cylinder(0.045f, 0.95f, 8);
   for (float z : {front_z, mid, back_z})
-    still(WorldKit::add_mesh(parent, post, WorldKit::xf(Vector3(x, y + 0.475f, z)), LevelBuilder::C_WOOD_DARK, 0.01f));
-  still(WorldKit::stick(parent, Vector3(x, y + 0.9f, front_z), Vector3(x, y + 0.9f, back_z), 0.022f, C_RAIL, 0.01f));
-  still(WorldKit::stick(parent, Vector3(x, y + 0.5f, front_z), Vector3(x, y + 0.5f, back_z), 0.02f, C_RAIL, 0.01f));
+    WorldKit::add_mesh(parent, post, WorldKit::xf(Vector3(x, y + 0.475f, z)), LevelBuilder::C_WOOD_DARK, 0.01f);
+  WorldKit::stick(parent, Vector3(x, y + 0.9f, front_z), Vector3(x, y + 0.9f, back_z), 0.022f, C_RAIL, 0.01f);
+  WorldKit::stick(parent, Vector3(x, y + 0.5f, front_z), Vector3(x, y + 0.5f, back_z), 0.02f, C_RAIL, 0.01f);
 }
 
 void FirstSpiral::build() {
@@ -111,7 +109,7 @@ void FirstSpiral::build() {
   for (float x : {-6.1f, -3.9f})
     for (float drop : {1.25f, 0.1f}) {
       const float y = PLATFORM_FLOOR - drop;
-      still(WorldKit::stick(g, f1(x, y), Vector3(x, base, front - 0.05f), 0.04f, LevelBuilder::C_WOOD_DARK, 0.01f));
+      WorldKit::stick(g, f1(x, y), Vector3(x, base, front - 0.05f), 0.04f, LevelBuilder::C_WOOD_DARK, 0.01f);
     }
   for (float x : {-6.24f, -3.76f}) _side_rail(g, x, front - 0.3f, face_z(PLATFORM_FLOOR) + 0.1f, PLATFORM_FLOOR);
 
@@ -124,8 +122,8 @@ void FirstSpiral::build() {
   const Vector3 low(0.0f, RUNGS[0][0], face_z(RUNGS[0][0]) + RUNGS[0][1]);
   const Vector3 high(0.0f, RUNGS[3][0], face_z(RUNGS[3][0]) + RUNGS[3][1]);
   for (float x : {-5.5f, -4.5f})
-    still(WorldKit::stick(g, low + Vector3(x, -0.15f, 0.0f), high + Vector3(x, 0.15f, 0.0f), 0.035f, LevelBuilder::C_WOOD_DARK,
-                          0.01f));
+    WorldKit::stick(g, low + Vector3(x, -0.15f, 0.0f), high + Vector3(x, 0.15f, 0.0f), 0.035f, LevelBuilder::C_WOOD_DARK,
+                          0.01f);
 
   // 9. The ring over the platform.
   w._ring(g, "Подвесная площадка", f1(-4.05f, 23.25f), n, Vector3(-5.2f, 22.85f, face_z(PLATFORM_FLOOR) + 0.65f), 0.0f);
@@ -145,6 +143,7 @@ void FirstSpiral::build() {
                       "ВТОРАЯ ПОЛКА\nСпираль · участок 1 пройден!\n← участок 2: трапеции и балки",
                       eng::Vector2(2.1f, 0.85f));
   StartArea::_camera_zone(g, Vector3(-1.5f, 19.5f, -16.8f), Vector3(14.0f, 15.0f, 7.0f), 1.2f);
+  StartArea::_settle(g);
 }
 
 }  // namespace tez

@@ -89,14 +89,17 @@ eng::StaticBody* timber(eng::Node* parent, const Vector3& a, const Vector3& b, f
   return WorldKit::beam(parent, a, b, radius, color, false, WorldKit::OUTLINE_PROP);
 }
 
-eng::MeshInstance3D* still(eng::MeshInstance3D* m) {
-  m->set_static(true);
-  return m;
+void sign(LevelBuilder& w, const SignSpot& s) {
+  StartArea::_settle(WorldKit::sign_post(w._decor.get(), s.at, s.yaw_deg, s.text, s.board));
 }
 
-void sign(LevelBuilder& w, const SignSpot& s) { WorldKit::sign_post(w._decor.get(), s.at, s.yaw_deg, s.text, s.board); }
-
 }  // namespace
+
+void StartArea::_settle(eng::Node* node) {
+  if (!node || dynamic_cast<Campfire*>(node) || dynamic_cast<BelayRing*>(node)) return;
+  if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(node)) mesh->set_static(true);
+  for (const auto& child : node->children()) _settle(child.get());
+}
 
 eng::Node3D* StartArea::_station(const char* name) { return _w._route->make_child<eng::Node3D>(name); }
 
@@ -130,6 +133,7 @@ void StartArea::boulder() {
   sign(_w, {"1. ВАЛУН\nЛКМ/ПКМ — хват\nW — шаг ногами\nSpace у кромки — вылезти", Vector3(-4.2f, 0.0f, 12.5f), 20.0f,
             eng::Vector2(1.9f, 1.0f)});
   _w.base_checkpoint = eng::Handle<Checkpoint>(_w._checkpoint("Базовый лагерь", BASE_CHECKPOINT, Vector3(4.0f, 2.5f, 4.0f)));
+  _settle(g);
 }
 
 // --- station 2 -------------------------------------------------------------------------------
@@ -141,7 +145,7 @@ void StartArea::bars() {
     const float z = b[0], y = b[1];
     bar(g, Vector3(-1.6f, y, z), Vector3(1.6f, y, z), BAR_RADIUS, LevelBuilder::C_WOOD);
     for (float x : {-1.66f, 1.66f})
-      still(WorldKit::add_mesh(g, strap, WorldKit::xf(Vector3(x, y + 0.25f, z)), LevelBuilder::C_WOOD_DARK, 0.01f));
+      WorldKit::add_mesh(g, strap, WorldKit::xf(Vector3(x, y + 0.25f, z)), LevelBuilder::C_WOOD_DARK, 0.01f);
   }
   for (float x : {-1.75f, 1.75f}) {
     timber(g, Vector3(x, 4.75f, 5.95f), Vector3(x, 4.75f, -3.3f), 0.11f);
@@ -149,6 +153,9 @@ void StartArea::bars() {
     for (float z : {5.85f, -3.2f}) timber(g, Vector3(x, 0.6f, z), Vector3(x, 4.3f, 1.2f), 0.06f);
   }
   _camera_zone(g, Vector3(0.0f, 4.0f, 1.5f), Vector3(6.0f, 7.0f, 10.0f), 1.3f);
+  sign(_w, {"2. ПЕРЕКЛАДИНЫ\nWASD — раскачка\nSpace — прыжок-динамо", Vector3(-3.6f, 3.0f, 6.6f), 0.0f,
+            eng::Vector2(1.9f, 0.85f)});
+  _settle(g);
 }
 
 // --- the prospectors' deck -------------------------------------------------------------------
@@ -161,13 +168,13 @@ void StartArea::_railing(eng::Node* parent, const Vector3& a, const Vector3& b) 
   const Vector3 side = glm::normalize(glm::cross(kUp, along));
   WorldKit::collider_box(parent, Vector3(0.12f, 1.0f, length),
                          Transform3D(Basis(side, kUp, along), (a + b) * 0.5f + kUp * 0.5f));
-  still(WorldKit::stick(parent, a + kUp * 0.9f, b + kUp * 0.9f, 0.05f, LevelBuilder::C_WOOD, WorldKit::OUTLINE_PROP * 0.5f));
+  WorldKit::stick(parent, a + kUp * 0.9f, b + kUp * 0.9f, 0.05f, LevelBuilder::C_WOOD, WorldKit::OUTLINE_PROP * 0.5f);
   const int gaps = static_cast<int>(std::floor(length / 1.5f)) + 1;
   auto post = WorldKit::cylinder(0.05f, 0.95f, 8);
   for (int i = 0; i <= gaps; ++i) {
     const Vector3 at = a + d * (static_cast<float>(i) / static_cast<float>(gaps));
-    still(WorldKit::add_mesh(parent, post, WorldKit::xf(at + kUp * 0.475f), LevelBuilder::C_WOOD_DARK,
-                             WorldKit::OUTLINE_PROP * 0.5f));
+    WorldKit::add_mesh(parent, post, WorldKit::xf(at + kUp * 0.475f), LevelBuilder::C_WOOD_DARK,
+                             WorldKit::OUTLINE_PROP * 0.5f);
   }
 }
 
@@ -199,8 +206,8 @@ void StartArea::deck() {
   int i = 0;
   for (float z = -3.25f; z > cliff + 0.2f; z -= 0.5f, ++i) {
     const float across = _w._rng.randf_range(-0.05f, 0.05f);
-    still(WorldKit::add_mesh(g, plank, WorldKit::xf(Vector3(across, DECK_TOP - 0.08f, z)),
-                             i % 2 == 0 ? LevelBuilder::C_PLANK_A : LevelBuilder::C_PLANK_B));
+    WorldKit::add_mesh(g, plank, WorldKit::xf(Vector3(across, DECK_TOP - 0.08f, z)),
+                             i % 2 == 0 ? LevelBuilder::C_PLANK_A : LevelBuilder::C_PLANK_B);
   }
   const float post_top = 3.35f;
   for (float x : {-3.8f, 0.0f, 3.8f})
@@ -233,8 +240,9 @@ void StartArea::deck() {
   const Vector3 foot(2.8f, DECK_TOP, -10.3f);
   const Vector3 top(2.8f, 5.4f, -10.3f);
   timber(g, foot, top, 0.06f);
-  still(WorldKit::stick(g, top, Vector3(bulb.x, top.y, bulb.z), 0.03f, LevelBuilder::C_WOOD_DARK, 0.01f));
-  still(WorldKit::stick(g, Vector3(bulb.x, top.y, bulb.z), bulb + kUp * 0.1f, 0.008f, C_IRON, 0.0f, 4));
+  WorldKit::stick(g, top, Vector3(bulb.x, top.y, bulb.z), 0.03f, LevelBuilder::C_WOOD_DARK, 0.01f);
+  WorldKit::stick(g, Vector3(bulb.x, top.y, bulb.z), bulb + kUp * 0.1f, 0.008f, C_IRON, 0.0f, 4);
+  _settle(g);
 }
 
 // --- station 3 -------------------------------------------------------------------------------
@@ -255,6 +263,7 @@ void StartArea::cliff_and_roof() {
   for (const HoldSpot& s : ABOVE_ROOF) table_hold(g, s, cliff, _w._rng);
   _lip(g, Vector3(-3.0f, 12.02f, cliff - 0.05f), Vector3(3.0f, 12.02f, cliff - 0.05f));
   _camera_zone(g, Vector3(0.0f, 8.5f, cliff + 3.5f), Vector3(9.0f, 10.0f, 8.0f), 1.8f);
+  _settle(g);
 }
 
 void StartArea::cliff_ring() {
@@ -278,6 +287,7 @@ void StartArea::training_bars() {
     for (float x : {-10.7f, -7.3f}) timber(g, Vector3(x, 0.0f, b.z), Vector3(x, b.y + 0.15f, b.z), 0.09f, C_METAL.darkened(0.2f));
   }
   sign(_w, {"ТУРНИК\nвис, раскачка,\nподтягивание", Vector3(-12.2f, 0.0f, 16.0f), 40.0f, eng::Vector2(1.5f, 0.75f)});
+  _settle(g);
 }
 
 // --- base camp, mine and scaffold ------------------------------------------------------------
@@ -318,6 +328,7 @@ void StartArea::base_camp() {
     WorldKit::add_mesh(barrel, WorldKit::cylinder(0.36f, 0.05f, 12), WorldKit::xf(Vector3(0.0f, y, 0.0f)), C_IRON);
 
   sign(_w, {"ТЕЗ-0: СПИРАЛЬ\nОбсерватория — 162 м ↑", Vector3(-3.0f, 0.0f, 15.5f), -15.0f, eng::Vector2(1.8f, 0.7f)});
+  _settle(camp);
 }
 
 void StartArea::mine_and_scaffold() {
@@ -325,15 +336,15 @@ void StartArea::mine_and_scaffold() {
   auto* mine = _w._decor->make_child<eng::Node3D>("MineEntrance");
   mine->set_position(Vector3(MINE_X, 0.0f, cliff));
   const Color wood = LevelBuilder::C_WOOD_DARK;
-  still(WorldKit::add_mesh(mine, WorldKit::box(Vector3(2.6f, 3.0f, 0.02f)), WorldKit::xf(Vector3(0.0f, 1.5f, 0.01f)), C_DARK));
+  WorldKit::add_mesh(mine, WorldKit::box(Vector3(2.6f, 3.0f, 0.02f)), WorldKit::xf(Vector3(0.0f, 1.5f, 0.01f)), C_DARK);
   for (float x : {-1.4f, 1.4f}) timber(mine, Vector3(x, 0.0f, 0.15f), Vector3(x, 3.3f, 0.15f), 0.13f, wood);
   timber(mine, Vector3(-1.6f, 3.2f, 0.15f), Vector3(1.6f, 3.2f, 0.15f), 0.14f, wood);
   // The track: sleepers every 0.85 m and two rails on them, 7.5 m out from the face.
   auto sleeper = WorldKit::box(Vector3(2.0f * TRACK_HALF_WIDTH, 0.08f, 0.22f));
   for (int k = 0; k < 9; ++k)
-    still(WorldKit::add_mesh(mine, sleeper, WorldKit::xf(Vector3(0.0f, 0.04f, 0.4f + 0.85f * static_cast<float>(k))), wood));
+    WorldKit::add_mesh(mine, sleeper, WorldKit::xf(Vector3(0.0f, 0.04f, 0.4f + 0.85f * static_cast<float>(k))), wood);
   for (float x : {-0.45f, 0.45f})
-    still(WorldKit::add_mesh(mine, WorldKit::box(Vector3(0.06f, 0.07f, 7.5f)), WorldKit::xf(Vector3(x, 0.115f, 3.75f)), C_IRON));
+    WorldKit::add_mesh(mine, WorldKit::box(Vector3(0.06f, 0.07f, 7.5f)), WorldKit::xf(Vector3(x, 0.115f, 3.75f)), C_IRON);
   // The cart stands on the track under the deck's ramp.
   auto* cart = WorldKit::solid_box(mine, Vector3(1.0f, 0.6f, 1.3f), WorldKit::xf(Vector3(0.0f, 0.55f, 5.0f)),
                                    Color(0.45f, 0.47f, 0.52f), WorldKit::OUTLINE_PROP);
@@ -341,15 +352,15 @@ void StartArea::mine_and_scaffold() {
   auto wheel = WorldKit::cylinder(0.12f, 0.06f, 10);
   for (float x : {-0.48f, 0.48f})
     for (float z : {-0.4f, 0.4f})
-      still(WorldKit::add_mesh(cart, wheel, WorldKit::xf(Vector3(x, -0.25f, z), Vector3(0.0f, 0.0f, 90.0f)), C_IRON));
-  still(WorldKit::add_mesh(cart, WorldKit::faceted(*WorldKit::sphere(0.22f, 6, 3)), WorldKit::xf(Vector3(0.08f, 0.3f, 0.0f)),
-                           Color(0.35f, 0.33f, 0.36f)));
+      WorldKit::add_mesh(cart, wheel, WorldKit::xf(Vector3(x, -0.25f, z), Vector3(0.0f, 0.0f, 90.0f)), C_IRON);
+  WorldKit::add_mesh(cart, WorldKit::faceted(*WorldKit::sphere(0.22f, 6, 3)), WorldKit::xf(Vector3(0.08f, 0.3f, 0.0f)),
+                           Color(0.35f, 0.33f, 0.36f));
   // Boarded up: two boards crossed and one level board, the sign, and a collider.
   auto board = WorldKit::box(Vector3(3.1f, 0.24f, 0.05f));
   for (float a : {34.0f, -34.0f})
-    still(WorldKit::add_mesh(mine, board, WorldKit::xf(Vector3(0.0f, 1.5f, 0.06f), Vector3(0.0f, 0.0f, a)), LevelBuilder::C_WOOD));
-  still(WorldKit::add_mesh(mine, WorldKit::box(Vector3(2.9f, 0.34f, 0.05f)), WorldKit::xf(Vector3(0.0f, 2.55f, 0.1f)),
-                           LevelBuilder::C_PLANK_A));
+    WorldKit::add_mesh(mine, board, WorldKit::xf(Vector3(0.0f, 1.5f, 0.06f), Vector3(0.0f, 0.0f, a)), LevelBuilder::C_WOOD);
+  WorldKit::add_mesh(mine, WorldKit::box(Vector3(2.9f, 0.34f, 0.05f)), WorldKit::xf(Vector3(0.0f, 2.55f, 0.1f)),
+                           LevelBuilder::C_PLANK_A);
   WorldKit::label(mine, "ЗАВАЛЕНО", WorldKit::xf(Vector3(0.0f, 2.55f, 0.13f)), 56.0f, Color(0.95f, 0.9f, 0.8f));
   WorldKit::collider_box(mine, Vector3(2.7f, 3.0f, 0.2f), WorldKit::xf(Vector3(0.0f, 1.5f, 0.1f)));
 
@@ -364,6 +375,8 @@ void StartArea::mine_and_scaffold() {
     timber(scaffold, Vector3(-1.5f, below + 0.3f, 1.0f), Vector3(1.5f, h - 0.25f, 1.0f), 0.06f, wood);
     below = h;
   }
+  _settle(mine);
+  _settle(scaffold);
 }
 
 // --- practice area ---------------------------------------------------------------------------
@@ -388,6 +401,7 @@ void StartArea::practice() {
   for (const Vector3& end : {a, b}) timber(g, Vector3(end.x, 0.0f, end.z - 0.3f), Vector3(end.x, end.y + 0.25f, end.z - 0.3f), 0.09f);
   sign(_w, {"ТРЕНИРОВКА\nпокатый валун · мокрое бревно\nC — магнезия на ладони", Vector3(-10.6f, 0.0f, 9.4f), 35.0f,
             eng::Vector2(1.9f, 0.85f)});
+  _settle(g);
 }
 
 }  // namespace tez

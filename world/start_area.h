@@ -62,6 +62,9 @@ class StartArea {
   // A lip from a to b: a yellow beam of radius 0.07 that can be gripped but not stood on.
   static Hold* _lip(eng::Node* parent, const eng::Vector3& a, const eng::Vector3& b);
   // A camera zone of that size centred there, pulling the camera back by extra metres.
+  // Marks every mesh below node static, as nothing built here ever moves; camp fires and belay
+  // rings keep their own, which animate.
+  static void _settle(eng::Node* node);
   static void _camera_zone(eng::Node* parent, const eng::Vector3& center, const eng::Vector3& size, float extra);
 
  private:
