@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/phys_layers.h"
 #include "engine/physics/physics_world.h"
 #include "tests/support/physics_scene.h"
 #include "world/face_frame.h"
@@ -72,7 +73,8 @@ TEST_F(MountainTest, RaysFindEachCapJustAboveItsTopAndEachFaceAlongItsNormal) {
     const float mid = c.base + row.height * 0.5f;
     const Vector3 on_face = face.p(0.0f, mid);
     const Vector3 n = face.normal();
-    auto in = physics->intersect_ray(on_face + 3.0f * n, on_face - 3.0f * n);
+    // Only the rock: the start area's holds sit on these faces.
+    auto in = physics->intersect_ray(on_face + 3.0f * n, on_face - 3.0f * n, {.mask = PhysLayers::ENVIRONMENT});
     ASSERT_TRUE(in);
     EXPECT_NEAR(glm::distance(in->position, on_face), 0.0f, 2e-3f);
     EXPECT_GT(glm::dot(in->normal, n), 0.9999f);
