@@ -182,7 +182,8 @@ void StartNature::_hills() {
     at.emplace_back(Basis::from_scale(Vector3(1.4f, 0.55f, 1.2f) * r), centre);
     colors.push_back(color);
   }
-  batch(_w._decor.get(), "Hills", ball(), lit(Color(1.0f, 1.0f, 1.0f)), std::move(at), std::move(colors), false);
+  // Hills are large: a rounder ball, so their facets read as slopes rather than as plates.
+  batch(_w._decor.get(), "Hills", WorldKit::faceted(*WorldKit::sphere(1.0f, 14, 7)), lit(Color(1.0f, 1.0f, 1.0f)), std::move(at), std::move(colors), false);
 }
 
 }  // namespace tez
