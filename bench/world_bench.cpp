@@ -1,10 +1,13 @@
 // Cost of the generated world: its whole build, headless (no GL), with each later builder's
-// share of it, and a frame of it at 1280x720 on the machine's GL from the base camp and from
-// halfway up (tier 4's ledge, facing tier 5). The program also carries the synthetic
+// share of it, and a frame of it at 1280x720 on the machine's GL from the base camp, from
+// halfway up (tier 4's ledge, facing tier 5) and in a wide shot over the start area, the last
+// with and without its trees, bushes, rocks and hills. The program also carries the synthetic
 // whole-world frame of the render benchmark, so both frames are measured in one run: only
 // their ratio is stable on a shared machine.
 //
 //   bench_world --benchmark_filter='BM_WorldBuild|BM_GeneratedWorldFrame|BM_WholeWorldFrame/'
+//
+// BM_WorldBuild's start_area_ms is the start area and the first spiral section (steps 7 and 10).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -72,12 +75,18 @@ void BM_WorldBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
-// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge.
+// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 a
+// wide shot over the start area with the trees around it.
 void place_camera(eng::Camera3D& camera, const LevelBuilder& world, int where) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
   if (where == 0) {
     camera.set_position(Vector3(0.0f, 2.4f, 24.5f));
     camera.look_at(Vector3(0.0f, 10.0f, -40.0f));
+    return;
+  }
+  if (where == 2) {
+    camera.set_position(Vector3(45.0f, 30.0f, 60.0f));
+    camera.look_at(Vector3(0.0f, 6.0f, -2.0f));
     return;
   }
   // Looking in at the middle of tier 5's face 0 from just off tier 4's ledge.
@@ -112,9 +121,21 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   camera->far = 2500.0f;
   place_camera(*camera, *world, static_cast<int>(state.range(0)));
   camera->make_current();
+  // The second argument 0 hides the trees, bushes, rocks and hills: the difference in draw
+  // calls between the two runs is what they cost.
+  if (state.range(1) == 0)
+    for (const char* batch : {"TreeTrunks", "TreeCones", "BushesAndRocks", "Hills"})
+      if (auto* n = world->get_node_as<eng::Node3D>(std::string("Decor/") + batch)) n->set_visible(false);
   bench::measure_frames(state, tree, *renderer);
   state.counters["meshes"] = tez::WorldCensus::of(*world).meshes;
 }
-BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GeneratedWorldFrame)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({2, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace
