@@ -17,15 +17,16 @@ void main() {
   float phase = k * along + 0.9 * a_position.z - speed * u_time;
   // Height of the wave at this point: none at the pole, growing toward the free edge.
   float reach = pow(u, 1.3);
-  float amp = (0.05 + 0.13 * w) * (len / 1.7);
+  float amp = (0.06 + 0.16 * w) * (len / 1.7);
   float y = amp * reach * sin(phase);
   // The slope of that surface along x and z gives its normal.
   float d_reach = u > 0.0 ? 1.3 * pow(u, 0.3) / len : 0.0;
   float dy_dx = amp * (d_reach * sin(phase) + reach * k * cos(phase));
   float dy_dz = amp * reach * 0.9 * cos(phase);
-  // A calm flag sags toward its free edge and bunches up a little (+z runs down the flag).
-  float droop = (1.0 - w) * 0.32 * u * u * len;
-  vec3 p = vec3(a_position.x - 0.06 * amp * reach * len, y, a_position.z + droop);
+  // A calm flag sags: the cloth bends down round the hoist, more toward its free edge (+z runs
+  // down the flag), so it reaches less far out.
+  float bend = (1.0 - w) * 0.6 * u;
+  vec3 p = vec3(-0.5 * len + along * cos(bend), y, a_position.z + along * sin(bend));
   vec3 n = normalize(vec3(-dy_dx, 1.0, -dy_dz));
   tez_vertex(p, n, 0.0);
 }
