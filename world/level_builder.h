@@ -134,6 +134,9 @@ class LevelBuilder : public eng::Node3D {
   eng::Pcg32 _rng2;
   std::vector<LedgeRock> _ledge_rocks;
   std::vector<SnowDrip> _snow_drips;
+  // Seconds each build step took (index 0 is step 1), for the world benchmark.
+  static constexpr int BUILD_STEPS = 16;
+  std::array<double, BUILD_STEPS> step_seconds{};
 
   // The nearer mountain's axis point at ground level: the second mountain's near it, else
   // MOUNTAIN_CENTER.
