@@ -10,6 +10,7 @@
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
 #include "tests/support/gl_test_scene.h"
+#include "tests/support/pixel_region.h"
 #include "world/env/waterfall.h"
 #include "world/env/wind_sock.h"
 #include "world/env/wind_zone.h"
@@ -117,28 +118,9 @@ TEST_F(EnvRenderTest, AWaterfallPoursDownARockFace) {
   EXPECT_LT(lum(first.average(int(lip.x) - 10, int(lip.y) - 1, 20, 3)), lum(stone) - 0.1f);
 }
 
-// The box of the sock's orange-red stripes on the picture, and how many pixels they cover.
-struct Stripes {
-  int count = 0;
-  int x0 = W, x1 = -1, y0 = H, y1 = -1;
-  int w() const { return x1 - x0 + 1; }
-  int h() const { return y1 - y0 + 1; }
-};
-
-Stripes stripes(const eng::Image& img) {
-  Stripes s;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const Color c = img.pixel(x, y);
-      if (c.r > 0.55f && c.r > c.g + 0.25f && c.r > c.b + 0.3f) {
-        ++s.count;
-        s.x0 = std::min(s.x0, x);
-        s.x1 = std::max(s.x1, x);
-        s.y0 = std::min(s.y0, y);
-        s.y1 = std::max(s.y1, y);
-      }
-    }
-  return s;
+// The sock's orange-red stripes on the picture.
+eng::PixelRegion stripes(const eng::Image& img) {
+  return eng::find_pixels(img, [](const Color& c) { return c.r > 0.55f && c.r > c.g + 0.25f && c.r > c.b + 0.3f; });
 }
 
 TEST_F(EnvRenderTest, AWindSockHangsInTheCalmAndStreamsInAGust) {
@@ -154,17 +136,17 @@ TEST_F(EnvRenderTest, AWindSockHangsInTheCalmAndStreamsInAGust) {
   const Vector2 top = at(Vector3(0.0f, 1.6f, 0.0f));
 
   zone->level = 0.0f;
-  const Stripes calm = stripes(draw("wind_sock_calm.png"));
+  const eng::PixelRegion calm = stripes(draw("wind_sock_calm.png"));
   zone->level = 1.0f;
-  const Stripes gust = stripes(draw("wind_sock_gust.png"));
+  const eng::PixelRegion gust = stripes(draw("wind_sock_gust.png"));
 
   ASSERT_GT(calm.count, 80);
   ASSERT_GT(gust.count, 80);
   // Limp: it hangs below the pole's top, taller than wide.
-  EXPECT_GT(calm.h(), calm.w());
+  EXPECT_GT(calm.height(), calm.width());
   EXPECT_GT(calm.y1, int(top.y) + 20);
   // In the gust it streams out downwind (+x, to the right), wider than tall, level with the top.
-  EXPECT_GT(gust.w(), gust.h());
+  EXPECT_GT(gust.width(), gust.height());
   EXPECT_GT(gust.x1, int(top.x) + 40);
   EXPECT_LT(gust.x0, int(top.x) + 15);
   EXPECT_LT(gust.y1, int(top.y) + 25);

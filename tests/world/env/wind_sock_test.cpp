@@ -14,7 +14,9 @@ namespace {
 using eng::Vector3;
 
 // The sock's axis in the world (its pivot's -z).
-Vector3 axis_of(const WindSock& sock) { return glm::normalize(sock.pivot()->global_transform().basis.m * Vector3(0, 0, -1)); }
+Vector3 axis_of(const WindSock& sock) {
+  return glm::normalize(sock.pivot()->global_transform().basis.m * Vector3(0, 0, -1));
+}
 
 float droop_of(const WindSock& sock) { return std::asin(-axis_of(sock).y); }
 
