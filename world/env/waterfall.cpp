@@ -72,6 +72,10 @@ void Waterfall::_build() {
                     Vector3(static_cast<float>(k - 2) * 0.22f * width, -height - 0.02f, sheet_z + 0.12f + 0.08f * odd)),
         FOAM_COLOR, 0.0f, false);
   }
+  // Nothing of it moves: the renderer may batch the rock and foam with their neighbours (the
+  // see-through sheets are never batched).
+  for (const auto& child : children())
+    if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(child.get())) mesh->set_static(true);
 
   // Spray thrown up and out from the foot.
   auto* spray = make_child<eng::CpuParticles3D>("Spray");
