@@ -57,7 +57,8 @@ void Waterfall::_build() {
 
   // The water: a short sheet tipping over the lip, the main sheet and a narrower one behind it.
   _sheet(eng::Vector2(0.9f * width, 0.3f),
-         Transform3D(eng::Basis(Vector3(1.0f, 0.0f, 0.0f), -0.9f), Vector3(0.0f, 0.02f, 0.5f * sheet_z + 0.02f)), 0.35f);
+         Transform3D(eng::Basis(Vector3(1.0f, 0.0f, 0.0f), -0.9f), Vector3(0.0f, 0.02f, 0.5f * sheet_z + 0.02f)),
+         0.35f);
   _sheet(eng::Vector2(width, height), Transform3D(Vector3(0.0f, -0.5f * height - 0.06f, sheet_z)), 0.0f);
   _sheet(eng::Vector2(0.7f * width, height),
          Transform3D(Vector3(0.08f * width, -0.5f * height - 0.06f, 0.45f * sheet_z)), 0.5f);
@@ -65,12 +66,16 @@ void Waterfall::_build() {
   // Foam where it lands.
   for (int k = 0; k < 5; ++k) {
     const float odd = static_cast<float>(k % 2);
-    WorldKit::add_mesh(this, WorldKit::sphere(0.16f + 0.05f * odd, 10, 5),
-                       Transform3D(eng::Basis::from_scale(Vector3(1.3f, 0.55f, 1.0f)),
-                                   Vector3(static_cast<float>(k - 2) * 0.22f * width, -height - 0.02f,
-                                           sheet_z + 0.12f + 0.08f * odd)),
-                       FOAM_COLOR, 0.0f, false);
+    WorldKit::add_mesh(
+        this, WorldKit::sphere(0.16f + 0.05f * odd, 10, 5),
+        Transform3D(eng::Basis::from_scale(Vector3(1.3f, 0.55f, 1.0f)),
+                    Vector3(static_cast<float>(k - 2) * 0.22f * width, -height - 0.02f, sheet_z + 0.12f + 0.08f * odd)),
+        FOAM_COLOR, 0.0f, false);
   }
+  // Nothing of it moves: the renderer may batch the rock and foam with their neighbours (the
+  // see-through sheets are never batched).
+  for (const auto& child : children())
+    if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(child.get())) mesh->set_static(true);
 
   // Spray thrown up and out from the foot.
   auto* spray = make_child<eng::CpuParticles3D>("Spray");

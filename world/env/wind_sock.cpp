@@ -9,9 +9,7 @@ namespace tez {
 
 WindSock::WindSock(std::string name) : eng::Node3D(std::move(name)) { set_process(true); }
 
-float WindSock::droop_at(float level) {
-  return eng::lerp(DROOP_STILL, DROOP_FULL, eng::clamp01(1.2f * level));
-}
+float WindSock::droop_at(float level) { return eng::lerp(DROOP_STILL, DROOP_FULL, eng::clamp01(1.2f * level)); }
 
 void WindSock::_ready() {
   auto* pivot = make_child<eng::Node3D>("Pivot");
@@ -42,7 +40,8 @@ void WindSock::_process(double dt) {
   if (glm::dot(flat, flat) < 0.001f) flat = eng::Vector3(0.0f, 0.0f, -1.0f);
   const float yaw = std::atan2(-flat.x, -flat.z) + 0.12f * level * static_cast<float>(std::sin(9.0 * _clock));
   const float pitch = -droop_at(level) + 0.08f * level * static_cast<float>(std::sin(13.0 * _clock));
-  const eng::Basis turn = eng::Basis(eng::Vector3(0.0f, 1.0f, 0.0f), yaw) * eng::Basis(eng::Vector3(1.0f, 0.0f, 0.0f), pitch);
+  const eng::Basis turn =
+      eng::Basis(eng::Vector3(0.0f, 1.0f, 0.0f), yaw) * eng::Basis(eng::Vector3(1.0f, 0.0f, 0.0f), pitch);
   pivot->set_global_transform(eng::Transform3D(turn, pivot->global_position()));
 }
 
