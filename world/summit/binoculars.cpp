@@ -7,6 +7,7 @@
 #include "engine/render/primitive_mesh.h"
 #include "engine/scene/scene_tree.h"
 #include "world/summit/finale.h"
+#include "world/summit/prop_baker.h"
 #include "world/world_kit.h"
 
 namespace tez {
@@ -43,21 +44,24 @@ void Binoculars::_build() {
   head->set_transform(Transform3D(Basis(Vector3(0, 0, 1), kPitch), Vector3(0, kHeadY, 0)));
   _head = head;
   const Basis along_x(Vector3(0, 0, 1), -float(eng::kPi) * 0.5f);
-  WorldKit::add_mesh(head, WorldKit::box(Vector3(0.3f, 0.2f, 0.36f)), Transform3D(), C_BODY, kOutline);
+  const auto part = [head](std::shared_ptr<eng::Mesh> mesh, const Transform3D& t, const eng::Color& c) {
+    WorldKit::add_mesh(head, std::move(mesh), t, c, kOutline, false);
+  };
+  part(WorldKit::box(Vector3(0.3f, 0.2f, 0.36f)), Transform3D(), C_BODY);
   for (float z : {-0.1f, 0.1f}) {
-    WorldKit::add_mesh(head, WorldKit::cylinder(0.075f, 0.26f, 12), Transform3D(along_x, Vector3(0.24f, 0.02f, z)),
-                       C_BODY, kOutline);
-    WorldKit::add_mesh(head, WorldKit::cylinder(0.06f, 0.02f, 12), Transform3D(along_x, Vector3(0.375f, 0.02f, z)),
-                       kLens);
-    WorldKit::add_mesh(head, WorldKit::cylinder(0.04f, 0.08f, 10), Transform3D(along_x, Vector3(-0.19f, 0.03f, z)),
-                       C_DARK);
+    part(WorldKit::cylinder(0.075f, 0.26f, 12), Transform3D(along_x, Vector3(0.24f, 0.02f, z)), C_BODY);
+    part(WorldKit::cylinder(0.06f, 0.02f, 12), Transform3D(along_x, Vector3(0.375f, 0.02f, z)), kLens);
+    part(WorldKit::cylinder(0.04f, 0.08f, 10), Transform3D(along_x, Vector3(-0.19f, 0.03f, z)), C_DARK);
   }
-  WorldKit::add_mesh(head, WorldKit::sphere(0.035f, 8, 4), WorldKit::xf(Vector3(0.0f, 0.12f, 0.0f)), C_DARK);
+  part(WorldKit::sphere(0.035f, 8, 4), WorldKit::xf(Vector3(0.0f, 0.12f, 0.0f)), C_DARK);
 
   // The plate facing the viewer, below the head.
   WorldKit::add_mesh(this, WorldKit::box(Vector3(0.03f, 0.2f, 0.34f)), WorldKit::xf(Vector3(-0.08f, 0.78f, 0)), C_BODY,
                      kOutline);
   WorldKit::label(this, LABEL, WorldKit::xf(Vector3(-0.1f, 0.78f, 0), Vector3(0, -90.0f, 0)), 20.0f, kInk);
+  // The head sways as one piece; the rest stands still.
+  PropBaker::bake(head);
+  PropBaker::bake(this, {head});
 }
 
 bool Binoculars::can_interact(const Climber& /*climber*/) const {

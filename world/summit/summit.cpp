@@ -12,6 +12,7 @@
 #include "world/level_builder.h"
 #include "world/summit/binoculars.h"
 #include "world/summit/flag_material.h"
+#include "world/summit/prop_baker.h"
 #include "world/world_kit.h"
 
 namespace tez {
@@ -26,7 +27,8 @@ using eng::Vector3;
 
 constexpr Vector3 kUp(0.0f, 1.0f, 0.0f);
 constexpr float kDeg = float(eng::kPi / 180.0);
-constexpr float kOutline = WorldKit::OUTLINE_PROP;
+// One outline width for the whole building, so that it draws in few passes.
+constexpr float kOutline = WorldKit::OUTLINE_HOLD;
 
 constexpr Color kBrick{0.62f, 0.33f, 0.27f};
 constexpr Color kShutter{0.3f, 0.48f, 0.74f};
@@ -57,6 +59,21 @@ eng::MeshInstance3D* glow(eng::Node* parent, std::shared_ptr<eng::Mesh> mesh, co
 
 Color shaded(const Color& c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
 
+// A still piece with the props' outline, casting a shadow.
+eng::MeshInstance3D* solid(eng::Node* parent, std::shared_ptr<eng::Mesh> mesh, const Transform3D& t, const Color& c) {
+  return WorldKit::add_mesh(parent, std::move(mesh), t, c, kOutline);
+}
+// Decoration: no outline and no shadow.
+eng::MeshInstance3D* deco(eng::Node* parent, std::shared_ptr<eng::Mesh> mesh, const Transform3D& t, const Color& c) {
+  return WorldKit::add_mesh(parent, std::move(mesh), t, c, 0.0f, false);
+}
+eng::MeshInstance3D* deco_stick(eng::Node* parent, const Vector3& a, const Vector3& b, float radius, const Color& c,
+                                int sides = 8) {
+  eng::MeshInstance3D* m = WorldKit::stick(parent, a, b, radius, c, 0.0f, sides);
+  m->set_cast_shadow(false);
+  return m;
+}
+
 }  // namespace
 
 Summit::Summit(std::string name) : eng::Node3D(std::move(name)) {}
@@ -83,7 +100,8 @@ void Summit::build() {
   _mast();
   _cozy_corner();
   _snow();
-  _mark_static(this);
+  // The still pieces draw as a few merged meshes; the moving ones stay on their own.
+  PropBaker::bake(this, {_flag_pivot.get(), _anemometer.get(), binoculars.get(), _beacon.get()}, WorldKit::PROP_RIM);
   // The pivot's world yaw starts as the node's own, so the flag swings round from there.
   if (eng::Node3D* p = _flag_pivot.get()) _flag_yaw = p->global_transform().basis.get_euler().y;
   set_process(true);
@@ -94,15 +112,11 @@ void Summit::build() {
 void Summit::_tower() {
   auto* tower = make_child<eng::Node3D>("Tower");
   const float top_r = wall_radius(TOWER_H);
-  WorldKit::add_mesh(tower, WorldKit::faceted(*WorldKit::cylinder(2.44f, 0.4f, 12)), at(TOWER_C + Vector3(0, 0.2f, 0)),
-                     C_STONE_DARK, kOutline);
-  WorldKit::add_mesh(tower, WorldKit::faceted(*WorldKit::cylinder(TOWER_R, TOWER_H, 12, top_r)),
-                     at(TOWER_C + Vector3(0, TOWER_H * 0.5f, 0)), C_STONE, kOutline);
+  solid(tower, WorldKit::faceted(*WorldKit::cylinder(2.44f, 0.4f, 12)), at(TOWER_C + Vector3(0, 0.2f, 0)), C_STONE_DARK);
+  solid(tower, WorldKit::faceted(*WorldKit::cylinder(TOWER_R, TOWER_H, 12, top_r)), at(TOWER_C + Vector3(0, TOWER_H * 0.5f, 0)), C_STONE);
   for (float h : {0.95f, 1.9f, 2.85f})
-    WorldKit::add_mesh(tower, WorldKit::faceted(*WorldKit::cylinder(wall_radius(h) + 0.025f, 0.06f, 12)),
-                       at(TOWER_C + Vector3(0, h, 0)), C_STONE_DARK);
-  WorldKit::add_mesh(tower, WorldKit::faceted(*WorldKit::cylinder(2.48f, 0.22f, 12)),
-                     at(TOWER_C + Vector3(0, TOWER_H - 0.05f, 0)), C_STONE_DARK, kOutline);
+    deco(tower, WorldKit::faceted(*WorldKit::cylinder(wall_radius(h) + 0.025f, 0.06f, 12)), at(TOWER_C + Vector3(0, h, 0)), C_STONE_DARK);
+  solid(tower, WorldKit::faceted(*WorldKit::cylinder(2.48f, 0.22f, 12)), at(TOWER_C + Vector3(0, TOWER_H - 0.05f, 0)), C_STONE_DARK);
   // Stone plates on the wall, away from the door.
   for (int i = 0; i < 26; ++i) {
     const float a = _rng.randf_range(0.0f, float(eng::kTau));
@@ -111,8 +125,7 @@ void Summit::_tower() {
     const float w = _rng.randf_range(0.3f, 0.62f);
     const float ph = _rng.randf_range(0.16f, 0.32f);
     const float shade = _rng.randf_range(0.88f, 1.06f);
-    WorldKit::add_mesh(tower, WorldKit::box(Vector3(w, ph, 0.05f)), at(around(a, h, wall_radius(h) + 0.01f), a),
-                       shaded(C_STONE, shade));
+    deco(tower, WorldKit::box(Vector3(w, ph, 0.05f)), at(around(a, h, wall_radius(h) + 0.01f), a), shaded(C_STONE, shade));
   }
   // The tower cannot be entered: its collision also covers the dome's lower part.
   auto* body = WorldKit::static_body(this, at(TOWER_C + Vector3(0, 2.3f, 0)), eng::Shape::cylinder(2.35f, 4.6f));
@@ -124,9 +137,8 @@ void Summit::_tower() {
 void Summit::_dome() {
   auto* dome = make_child<eng::Node3D>("Dome");
   const Vector3 c = TOWER_C + Vector3(0, 3.46f, 0);
-  WorldKit::add_mesh(dome, eng::PrimitiveMesh::hemisphere(DOME_R, 24, 8), at(c), C_DOME, kOutline);
-  WorldKit::add_mesh(dome, eng::PrimitiveMesh::torus(DOME_R - 0.02f, 2.33f, 24, 6), at(c + Vector3(0, 0.03f, 0)),
-                     C_DOME_RIB);
+  solid(dome, eng::PrimitiveMesh::hemisphere(DOME_R, 24, 8), at(c), C_DOME);
+  deco(dome, eng::PrimitiveMesh::torus(DOME_R - 0.02f, 2.33f, 24, 6), at(c + Vector3(0, 0.03f, 0)), C_DOME_RIB);
   // Eight brass ribs from near the zenith down to the rim, each a chain of short sticks.
   for (int k = 0; k < 8; ++k) {
     const float az = 0.2f + float(k) * 45.0f * kDeg;
@@ -135,7 +147,7 @@ void Summit::_dome() {
     for (int s = 0; s <= 5; ++s) {
       const float polar = (8.0f + 16.0f * float(s)) * kDeg;
       const Vector3 p = c + (out * std::sin(polar) + kUp * std::cos(polar)) * (DOME_R + 0.02f);
-      if (s > 0) WorldKit::stick(dome, prev, p, 0.035f, C_DOME_RIB, 0.0f, 6);
+      if (s > 0) deco_stick(dome, prev, p, 0.035f, C_DOME_RIB, 6);
       prev = p;
     }
   }
@@ -145,19 +157,16 @@ void Summit::_dome() {
   for (int i = 0; i < 6; ++i) {
     const float polar = (6.0f + 13.0f * float(i)) * kDeg;
     const Vector3 n = slit * std::sin(polar) + kUp * std::cos(polar);
-    WorldKit::add_mesh(dome, WorldKit::box(Vector3(0.62f, 0.05f, 0.5f)),
-                       Transform3D(frame_y(n, side), c + n * (DOME_R + 0.005f)), C_IRON);
+    deco(dome, WorldKit::box(Vector3(0.62f, 0.05f, 0.5f)), Transform3D(frame_y(n, side), c + n * (DOME_R + 0.005f)), C_IRON);
   }
   // Snow on the crown.
-  WorldKit::add_mesh(dome, WorldKit::sphere(1.0f, 12, 6),
-                     Transform3D(Basis::from_scale(Vector3(1.05f, 0.22f, 1.0f)), c + Vector3(0, DOME_R - 0.12f, 0)),
-                     C_SNOW);
+  deco(dome, WorldKit::sphere(1.0f, 12, 6), Transform3D(Basis::from_scale(Vector3(1.05f, 0.22f, 1.0f)), c + Vector3(0, DOME_R - 0.12f, 0)), C_SNOW);
   // Fourteen icicles under the cornice.
   const auto spike = [](float len) { return eng::PrimitiveMesh::cylinder(0.0f, 0.055f, len, 6); };
   for (int k = 0; k < 14; ++k) {
     const float a = float(k) * float(eng::kTau) / 14.0f + _rng.randf_range(-0.12f, 0.12f);
     const float len = _rng.randf_range(0.25f, 0.6f);
-    WorldKit::add_mesh(dome, spike(len), at(around(a, TOWER_H - 0.16f - len * 0.5f, 2.42f)), C_ICE);
+    deco(dome, spike(len), at(around(a, TOWER_H - 0.16f - len * 0.5f, 2.42f)), C_ICE);
   }
   // The telescope through the slit, 52° from the vertical.
   const float tilt = 52.0f * kDeg;
@@ -165,10 +174,10 @@ void Summit::_dome() {
   const Vector3 base = c + kUp * 0.5f;
   const Vector3 mid = base + axis * 1.05f;
   const Basis along = WorldKit::basis_y_to(axis);
-  WorldKit::add_mesh(dome, WorldKit::cylinder(0.21f, 2.3f, 14, 0.24f), Transform3D(along, mid), C_BRASS, kOutline);
+  solid(dome, WorldKit::cylinder(0.21f, 2.3f, 14, 0.24f), Transform3D(along, mid), C_BRASS);
   for (float d : {-0.7f, 0.15f, 1.0f})
-    WorldKit::add_mesh(dome, WorldKit::cylinder(0.255f, 0.09f, 14), Transform3D(along, mid + axis * d), C_IRON);
-  glow(dome, WorldKit::cylinder(0.2f, 0.03f, 14), Transform3D(along, mid + axis * 1.16f), kLens, 2.0f);
+    deco(dome, WorldKit::cylinder(0.255f, 0.09f, 14), Transform3D(along, mid + axis * d), C_IRON);
+  glow(dome, WorldKit::cylinder(0.2f, 0.03f, 14), Transform3D(along, mid + axis * 1.16f), kLens);
 }
 
 // --- door ----------------------------------------------------------------------------------
@@ -178,31 +187,27 @@ void Summit::_door() {
   const float z = 1.6f;
   // The stone frame: two jambs and a semicircular arch of five stones.
   for (float s : {-1.0f, 1.0f})
-    WorldKit::add_mesh(door, WorldKit::box(Vector3(0.21f, 1.81f, 0.3f)), at(Vector3(s * 0.645f, 0.905f, z)),
-                       C_STONE_DARK, kOutline);
+    solid(door, WorldKit::box(Vector3(0.21f, 1.81f, 0.3f)), at(Vector3(s * 0.645f, 0.905f, z)), C_STONE_DARK);
   for (int i = 0; i < 5; ++i) {
     const float a = float(eng::kPi) * (float(i) + 0.5f) / 5.0f;
     const Vector3 p(std::cos(a) * 0.64f, 1.81f + std::sin(a) * 0.54f, z);
-    WorldKit::add_mesh(door, WorldKit::box(Vector3(0.3f, 0.2f, 0.3f)),
-                       Transform3D(Basis(Vector3(0, 0, 1), a - float(eng::kPi) * 0.5f), p), C_STONE_DARK, kOutline);
+    solid(door, WorldKit::box(Vector3(0.3f, 0.2f, 0.3f)), Transform3D(Basis(Vector3(0, 0, 1), a - float(eng::kPi) * 0.5f), p), C_STONE_DARK);
   }
   // The lit doorway and the leaf ajar in front of it, hinged on its left edge.
   glow(door, WorldKit::box(Vector3(1.08f, 2.04f, 0.04f)), at(Vector3(0, 1.02f, z - 0.02f)));
   auto* leaf = door->make_child<eng::Node3D>("Door");
   leaf->set_transform(at(Vector3(-0.53f, 0.0f, z + 0.06f), -14.0f * kDeg));
-  WorldKit::add_mesh(leaf, WorldKit::box(Vector3(1.04f, 2.0f, 0.07f)), at(Vector3(0.52f, 1.0f, 0.0f)),
-                     LevelBuilder::C_WOOD_DARK, kOutline);
+  solid(leaf, WorldKit::box(Vector3(1.04f, 2.0f, 0.07f)), at(Vector3(0.52f, 1.0f, 0.0f)), LevelBuilder::C_WOOD_DARK);
   for (float y : {0.4f, 1.6f})
-    WorldKit::add_mesh(leaf, WorldKit::box(Vector3(0.9f, 0.08f, 0.02f)), at(Vector3(0.5f, y, 0.045f)), C_IRON);
-  WorldKit::add_mesh(leaf, WorldKit::sphere(0.045f, 8, 4), at(Vector3(0.9f, 1.0f, 0.07f)), C_BRASS);
+    deco(leaf, WorldKit::box(Vector3(0.9f, 0.08f, 0.02f)), at(Vector3(0.5f, y, 0.045f)), C_IRON);
+  deco(leaf, WorldKit::sphere(0.045f, 8, 4), at(Vector3(0.9f, 1.0f, 0.07f)), C_BRASS);
   // The sign over the door.
-  WorldKit::add_mesh(door, WorldKit::box(Vector3(2.5f, 0.52f, 0.06f)), at(Vector3(0, 2.95f, z + 0.06f)),
-                     LevelBuilder::C_PLANK_A, kOutline * 0.6f);
+  solid(door, WorldKit::box(Vector3(2.5f, 0.52f, 0.06f)), at(Vector3(0, 2.95f, z + 0.06f)), LevelBuilder::C_PLANK_A);
   auto* label = WorldKit::label(door, TITLE, at(Vector3(0, 2.95f, z + 0.1f)), 40.0f);
   label->set_scale(Vector3(0.86f));
   // The lantern on its arm, right of the door, and its flickering light.
-  WorldKit::stick(door, Vector3(0.95f, 2.14f, z - 0.08f), Vector3(0.95f, 2.14f, z + 0.42f), 0.025f, C_IRON, 0.0f, 6);
-  WorldKit::add_mesh(door, WorldKit::box(Vector3(0.2f, 0.05f, 0.2f)), at(Vector3(0.95f, 2.08f, z + 0.38f)), C_IRON);
+  deco_stick(door, Vector3(0.95f, 2.14f, z - 0.08f), Vector3(0.95f, 2.14f, z + 0.42f), 0.025f, C_IRON, 6);
+  deco(door, WorldKit::box(Vector3(0.2f, 0.05f, 0.2f)), at(Vector3(0.95f, 2.08f, z + 0.38f)), C_IRON);
   glow(door, WorldKit::box(Vector3(0.15f, 0.22f, 0.15f)), at(Vector3(0.95f, 1.94f, z + 0.38f)));
   auto* light = make_child<FlickerLight>("Lantern");
   light->set_position(Vector3(0.6f, 2.0f, 2.5f));
@@ -211,7 +216,7 @@ void Summit::_door() {
   light->base_energy = 1.5f;
   light->amount = 0.12f;
   // The doormat on the boardwalk.
-  WorldKit::add_mesh(door, WorldKit::box(Vector3(1.0f, 0.02f, 0.55f)), at(Vector3(0, WALK_Y + 0.01f, 2.05f)), kMat);
+  deco(door, WorldKit::box(Vector3(1.0f, 0.02f, 0.55f)), at(Vector3(0, WALK_Y + 0.01f, 2.05f)), kMat);
 }
 
 // --- windows -------------------------------------------------------------------------------
@@ -223,20 +228,17 @@ void Summit::_windows() {
     const float a = deg * kDeg;
     auto* w = windows->make_child<eng::Node3D>("Window");
     w->set_transform(at(around(a, h, wall_radius(h)), a));
-    WorldKit::add_mesh(w, WorldKit::box(Vector3(0.88f, 1.1f, 0.06f)), at(Vector3(0, 0, 0.01f)), C_STONE_DARK, kOutline);
+    solid(w, WorldKit::box(Vector3(0.88f, 1.1f, 0.06f)), at(Vector3(0, 0, 0.01f)), C_STONE_DARK);
     glow(w, WorldKit::box(Vector3(0.74f, 0.96f, 0.02f)), at(Vector3(0, 0, 0.045f)));
-    WorldKit::add_mesh(w, WorldKit::box(Vector3(0.74f, 0.05f, 0.03f)), at(Vector3(0, 0.05f, 0.06f)),
-                       LevelBuilder::C_WOOD_DARK);
-    WorldKit::add_mesh(w, WorldKit::box(Vector3(0.05f, 0.96f, 0.03f)), at(Vector3(0, 0, 0.06f)),
-                       LevelBuilder::C_WOOD_DARK);
-    WorldKit::add_mesh(w, WorldKit::box(Vector3(0.96f, 0.08f, 0.22f)), at(Vector3(0, -0.55f, 0.1f)), C_STONE, kOutline);
-    WorldKit::add_mesh(w, WorldKit::box(Vector3(0.9f, 0.05f, 0.18f)), at(Vector3(0, -0.49f, 0.11f)), C_SNOW);
+    deco(w, WorldKit::box(Vector3(0.74f, 0.05f, 0.03f)), at(Vector3(0, 0.05f, 0.06f)), LevelBuilder::C_WOOD_DARK);
+    deco(w, WorldKit::box(Vector3(0.05f, 0.96f, 0.03f)), at(Vector3(0, 0, 0.06f)), LevelBuilder::C_WOOD_DARK);
+    solid(w, WorldKit::box(Vector3(0.96f, 0.08f, 0.22f)), at(Vector3(0, -0.55f, 0.1f)), C_STONE);
+    deco(w, WorldKit::box(Vector3(0.9f, 0.05f, 0.18f)), at(Vector3(0, -0.49f, 0.11f)), C_SNOW);
     // Shutters, hinged at the frame's sides and opened outwards.
     for (float s : {-1.0f, 1.0f}) {
       const Vector3 hinge(s * 0.44f, 0.0f, 0.05f);
       const Basis turn(kUp, s * 0.5f);
-      WorldKit::add_mesh(w, WorldKit::box(Vector3(0.37f, 0.96f, 0.04f)),
-                         Transform3D(turn, hinge + turn.xform(Vector3(s * 0.185f, 0, 0))), kShutter, kOutline * 0.6f);
+      solid(w, WorldKit::box(Vector3(0.37f, 0.96f, 0.04f)), Transform3D(turn, hinge + turn.xform(Vector3(s * 0.185f, 0, 0))), kShutter);
     }
   }
   // The round window over the door.
@@ -251,11 +253,9 @@ void Summit::_chimney() {
   const Vector3 foot = around(a, 0.0f, 2.22f);
   auto* chimney = make_child<eng::Node3D>("Chimney");
   chimney->set_transform(at(foot, a));
-  WorldKit::add_mesh(chimney, WorldKit::box(Vector3(0.56f, 2.3f, 0.5f)), at(Vector3(0, 4.9f - 1.15f, 0)), kBrick,
-                     kOutline);
-  WorldKit::add_mesh(chimney, WorldKit::box(Vector3(0.68f, 0.1f, 0.62f)), at(Vector3(0, 4.9f, 0)), C_STONE_DARK,
-                     kOutline);
-  WorldKit::add_mesh(chimney, WorldKit::box(Vector3(0.6f, 0.06f, 0.54f)), at(Vector3(0, 4.98f, 0)), C_SNOW);
+  solid(chimney, WorldKit::box(Vector3(0.56f, 2.3f, 0.5f)), at(Vector3(0, 4.9f - 1.15f, 0)), kBrick);
+  solid(chimney, WorldKit::box(Vector3(0.68f, 0.1f, 0.62f)), at(Vector3(0, 4.9f, 0)), C_STONE_DARK);
+  deco(chimney, WorldKit::box(Vector3(0.6f, 0.06f, 0.54f)), at(Vector3(0, 4.98f, 0)), C_SNOW);
 
   auto smoke = std::make_unique<eng::CpuParticles3D>("Smoke");
   smoke->set_position(foot + Vector3(0, 5.05f, 0));
@@ -294,8 +294,8 @@ void Summit::_walkways() {
     auto* body = WorldKit::static_body(this, at(p + Vector3(0, 1.0f, 0)), eng::Shape::cylinder(0.09f, 2.0f));
     body->set_name("LampPost");
     const float toward = p.x < 0.0f ? 1.0f : -1.0f;
-    WorldKit::add_mesh(body, WorldKit::cylinder(0.06f, 2.1f, 8, 0.045f), at(Vector3(0, 0.05f, 0)), C_IRON, kOutline * 0.6f);
-    WorldKit::stick(body, Vector3(0, 0.95f, 0), Vector3(toward * 0.38f, 0.95f, 0), 0.022f, C_IRON, 0.0f, 6);
+    solid(body, WorldKit::cylinder(0.06f, 2.1f, 8, 0.045f), at(Vector3(0, 0.05f, 0)), C_IRON);
+    deco_stick(body, Vector3(0, 0.95f, 0), Vector3(toward * 0.38f, 0.95f, 0), 0.022f, C_IRON, 6);
     glow(body, WorldKit::sphere(0.11f, 10, 5), at(Vector3(toward * 0.38f, 0.8f, 0)));
   }
 }
@@ -317,12 +317,10 @@ void Summit::_walk(const char* name, const Vector3& from, const Vector3& to, flo
     const float turn = _rng.randf_range(-0.03f, 0.03f);
     const float off = _rng.randf_range(-0.04f, 0.04f);
     const float z = -len * 0.5f + pitch * (float(i) + 0.5f);
-    WorldKit::add_mesh(body, WorldKit::box(Vector3(width * wf, 0.045f, pitch * 0.88f)),
-                       at(Vector3(off, 0.0075f, z), turn), i % 2 == 0 ? LevelBuilder::C_PLANK_A : LevelBuilder::C_PLANK_B);
+    deco(body, WorldKit::box(Vector3(width * wf, 0.045f, pitch * 0.88f)), at(Vector3(off, 0.0075f, z), turn), i % 2 == 0 ? LevelBuilder::C_PLANK_A : LevelBuilder::C_PLANK_B);
   }
   for (float s : {-1.0f, 1.0f})
-    WorldKit::add_mesh(body, WorldKit::box(Vector3(0.1f, 0.06f, len)), at(Vector3(s * (width * 0.5f - 0.06f), -0.02f, 0)),
-                       LevelBuilder::C_WOOD_DARK);
+    deco(body, WorldKit::box(Vector3(0.1f, 0.06f, len)), at(Vector3(s * (width * 0.5f - 0.06f), -0.02f, 0)), LevelBuilder::C_WOOD_DARK);
 }
 
 void Summit::_rope_posts() {
@@ -335,17 +333,15 @@ void Summit::_rope_posts() {
       row.emplace_back(x, 0.0f, z);
     }
     for (const Vector3& p : row) {
-      WorldKit::add_mesh(posts, WorldKit::cylinder(0.05f, 0.9f, 8), at(p + Vector3(0, 0.45f, 0)),
-                         LevelBuilder::C_WOOD_DARK, kOutline * 0.6f);
-      WorldKit::add_mesh(posts, WorldKit::sphere(0.07f, 8, 4),
-                         Transform3D(Basis::from_scale(Vector3(1, 0.5f, 1)), p + Vector3(0, 0.91f, 0)), C_SNOW);
+      solid(posts, WorldKit::cylinder(0.05f, 0.9f, 8), at(p + Vector3(0, 0.45f, 0)), LevelBuilder::C_WOOD_DARK);
+      deco(posts, WorldKit::sphere(0.07f, 8, 4), Transform3D(Basis::from_scale(Vector3(1, 0.5f, 1)), p + Vector3(0, 0.91f, 0)), C_SNOW);
     }
     for (std::size_t i = 0; i + 1 < row.size(); ++i) {
       const Vector3 a = row[i] + Vector3(0, 0.82f, 0), b = row[i + 1] + Vector3(0, 0.82f, 0);
       if (glm::length(b - a) >= 1.8f) continue;
       const Vector3 sag = (a + b) * 0.5f - Vector3(0, 0.12f, 0);
-      WorldKit::stick(posts, a, sag, 0.018f, kRope, 0.0f, 5);
-      WorldKit::stick(posts, sag, b, 0.018f, kRope, 0.0f, 5);
+      deco_stick(posts, a, sag, 0.018f, kRope, 5);
+      deco_stick(posts, sag, b, 0.018f, kRope, 5);
     }
   }
 }
@@ -358,12 +354,9 @@ void Summit::_platform() {
                                      eng::Shape::box(Vector3(w, DECK_Y, d)));
   deck->set_name("ViewPlatform");
   deck->set_meta("hint", std::string(PLATFORM_HINT));
-  WorldKit::add_mesh(deck, WorldKit::box(Vector3(w - 0.1f, 0.05f, d - 0.1f)), at(Vector3(0, -0.02f, 0)),
-                     LevelBuilder::C_WOOD_DARK);
+  deco(deck, WorldKit::box(Vector3(w - 0.1f, 0.05f, d - 0.1f)), at(Vector3(0, -0.02f, 0)), LevelBuilder::C_WOOD_DARK);
   for (int i = 0; i < 8; ++i)
-    WorldKit::add_mesh(deck, WorldKit::box(Vector3(w / 8.0f * 0.9f, 0.04f, d)),
-                       at(Vector3(-w * 0.5f + w / 8.0f * (float(i) + 0.5f), 0.025f, 0)),
-                       i % 2 == 0 ? LevelBuilder::C_PLANK_A : LevelBuilder::C_PLANK_B);
+    deco(deck, WorldKit::box(Vector3(w / 8.0f * 0.9f, 0.04f, d)), at(Vector3(-w * 0.5f + w / 8.0f * (float(i) + 0.5f), 0.025f, 0)), i % 2 == 0 ? LevelBuilder::C_PLANK_A : LevelBuilder::C_PLANK_B);
 
   // The three rails: the tower side and the first 0.6 m of the front stay open.
   struct Rail {
@@ -387,14 +380,11 @@ void Summit::_platform() {
     const int posts = int(std::floor(len / 0.6f + 1e-4f));
     for (int i = 0; i <= posts; ++i) {
       const float z = -len * 0.5f + len * float(i) / float(posts);
-      WorldKit::add_mesh(body, WorldKit::box(Vector3(0.08f, 1.0f, 0.08f)), at(Vector3(0, base + 0.5f, z)),
-                         LevelBuilder::C_WOOD_DARK, kOutline * 0.6f);
+      solid(body, WorldKit::box(Vector3(0.08f, 1.0f, 0.08f)), at(Vector3(0, base + 0.5f, z)), LevelBuilder::C_WOOD_DARK);
     }
-    WorldKit::add_mesh(body, WorldKit::box(Vector3(0.1f, 0.08f, len + 0.08f)), at(Vector3(0, base + 1.0f, 0)),
-                       LevelBuilder::C_WOOD, kOutline * 0.6f);
-    WorldKit::add_mesh(body, WorldKit::box(Vector3(0.07f, 0.06f, len)), at(Vector3(0, base + 0.55f, 0)),
-                       LevelBuilder::C_WOOD);
-    WorldKit::add_mesh(body, WorldKit::box(Vector3(0.11f, 0.04f, len + 0.06f)), at(Vector3(0, base + 1.06f, 0)), C_SNOW);
+    solid(body, WorldKit::box(Vector3(0.1f, 0.08f, len + 0.08f)), at(Vector3(0, base + 1.0f, 0)), LevelBuilder::C_WOOD);
+    deco(body, WorldKit::box(Vector3(0.07f, 0.06f, len)), at(Vector3(0, base + 0.55f, 0)), LevelBuilder::C_WOOD);
+    deco(body, WorldKit::box(Vector3(0.11f, 0.04f, len + 0.06f)), at(Vector3(0, base + 1.06f, 0)), C_SNOW);
   }
 
   auto bino = std::make_unique<Binoculars>();
@@ -413,15 +403,15 @@ void Summit::_mast() {
   block->set_name("MastBase");
   auto* mast = WorldKit::static_body(this, at(MAST_P + Vector3(0, MAST_H * 0.5f, 0)), eng::Shape::cylinder(0.1f, MAST_H));
   mast->set_name("Mast");
-  WorldKit::add_mesh(mast, WorldKit::cylinder(0.075f, MAST_H, 10, 0.05f), Transform3D(), kPole, kOutline * 0.6f);
-  WorldKit::add_mesh(mast, WorldKit::sphere(0.1f, 10, 5), at(Vector3(0, MAST_H * 0.5f, 0)), C_BRASS);
+  solid(mast, WorldKit::cylinder(0.075f, MAST_H, 10, 0.05f), Transform3D(), kPole);
+  deco(mast, WorldKit::sphere(0.1f, 10, 5), at(Vector3(0, MAST_H * 0.5f, 0)), C_BRASS);
   // Guy wires from 0.62 of the height to anchors 1.3 m away.
   const Vector3 wire_top = MAST_P + Vector3(0, MAST_H * 0.62f, 0);
   for (int k = 0; k < 3; ++k) {
     const float a = 0.4f + float(k) * float(eng::kTau) / 3.0f;
     const Vector3 anchor = MAST_P + Vector3(std::sin(a), 0.0f, std::cos(a)) * 1.3f;
-    WorldKit::stick(this, wire_top, anchor + Vector3(0, 0.05f, 0), 0.01f, C_IRON, 0.0f, 4);
-    WorldKit::add_mesh(this, WorldKit::box(Vector3(0.12f, 0.1f, 0.12f)), at(anchor + Vector3(0, 0.05f, 0)), C_IRON);
+    deco_stick(this, wire_top, anchor + Vector3(0, 0.05f, 0), 0.01f, C_IRON, 4);
+    deco(this, WorldKit::box(Vector3(0.12f, 0.1f, 0.12f)), at(anchor + Vector3(0, 0.05f, 0)), C_IRON);
   }
 
   // The flag under its pivot, streaming along the pivot's +x.
@@ -457,9 +447,9 @@ void Summit::_mast() {
     add_part(eng::PrimitiveMesh::hemisphere_arrays(0.075f, 10, 4),
              Transform3D(WorldKit::basis_y_to(tangent), out * 0.34f), kCup);
   }
-  WorldKit::add_mesh(cups.get(), eng::Mesh::make(std::move(parts)), Transform3D(), Color(1, 1, 1), 0.0f, false);
+  deco(cups.get(), eng::Mesh::make(std::move(parts)), Transform3D(), Color(1, 1, 1));
   _anemometer = add_child(std::move(cups));
-  WorldKit::stick(this, MAST_P + Vector3(0, MAST_H, 0), MAST_P + Vector3(0, 6.62f, 0), 0.02f, C_IRON, 0.0f, 6);
+  deco_stick(this, MAST_P + Vector3(0, MAST_H, 0), MAST_P + Vector3(0, 6.62f, 0), 0.02f, C_IRON, 6);
 
   // The beacon on top, blinking red.
   const Vector3 top = MAST_P + Vector3(0, 6.88f, 0);
@@ -484,13 +474,11 @@ void Summit::_cozy_corner() {
   auto* bench = WorldKit::static_body(this, at(Vector3(1.75f, 0.25f, 2.05f), -20.0f * kDeg),
                                       eng::Shape::box(Vector3(1.25f, 0.5f, 0.45f)));
   bench->set_name("Bench");
-  WorldKit::add_mesh(bench, WorldKit::box(Vector3(1.25f, 0.06f, 0.45f)), at(Vector3(0, 0.18f, 0)), LevelBuilder::C_WOOD,
-                     kOutline * 0.6f);
+  solid(bench, WorldKit::box(Vector3(1.25f, 0.06f, 0.45f)), at(Vector3(0, 0.18f, 0)), LevelBuilder::C_WOOD);
   for (float x : {-0.5f, 0.5f})
-    WorldKit::add_mesh(bench, WorldKit::box(Vector3(0.08f, 0.43f, 0.38f)), at(Vector3(x, -0.035f, 0)),
-                       LevelBuilder::C_WOOD_DARK, kOutline * 0.6f);
-  WorldKit::add_mesh(bench, WorldKit::box(Vector3(0.7f, 0.04f, 0.34f)), at(Vector3(-0.2f, 0.23f, 0)), C_SNOW);
-  WorldKit::add_mesh(bench, WorldKit::cylinder(0.045f, 0.1f, 10), at(Vector3(0.4f, 0.26f, 0.05f)), kMat, kOutline * 0.4f);
+    solid(bench, WorldKit::box(Vector3(0.08f, 0.43f, 0.38f)), at(Vector3(x, -0.035f, 0)), LevelBuilder::C_WOOD_DARK);
+  deco(bench, WorldKit::box(Vector3(0.7f, 0.04f, 0.34f)), at(Vector3(-0.2f, 0.23f, 0)), C_SNOW);
+  solid(bench, WorldKit::cylinder(0.045f, 0.1f, 10), at(Vector3(0.4f, 0.26f, 0.05f)), kMat);
 
   // The woodpile against the tower, nine logs in rows of 4, 3 and 2.
   const float a = -36.0f * kDeg;
@@ -503,19 +491,17 @@ void Summit::_cozy_corner() {
     for (int i = 0; i < rows[r]; ++i) {
       const float shade = _rng.randf_range(0.85f, 1.1f);
       const float x = (float(i) - float(rows[r] - 1) * 0.5f) * 0.23f;
-      WorldKit::add_mesh(pile, log, Transform3D(lying, Vector3(x, -0.215f + float(r) * 0.2f, 0)),
-                         shaded(LevelBuilder::C_WOOD, shade), kOutline * 0.5f);
+      solid(pile, log, Transform3D(lying, Vector3(x, -0.215f + float(r) * 0.2f, 0)), shaded(LevelBuilder::C_WOOD, shade));
     }
   }
-  WorldKit::add_mesh(pile, WorldKit::sphere(0.3f, 10, 5),
-                     Transform3D(Basis::from_scale(Vector3(1.1f, 0.25f, 1.0f)), Vector3(0, 0.3f, 0)), C_SNOW);
+  deco(pile, WorldKit::sphere(0.3f, 10, 5), Transform3D(Basis::from_scale(Vector3(1.1f, 0.25f, 1.0f)), Vector3(0, 0.3f, 0)), C_SNOW);
 
   // The barrel, with an iron hoop and snow on its lid.
   auto* barrel = WorldKit::static_body(this, at(Vector3(-2.55f, 0.4f, 0.95f)), eng::Shape::cylinder(0.3f, 0.8f));
   barrel->set_name("Barrel");
-  WorldKit::add_mesh(barrel, WorldKit::cylinder(0.3f, 0.8f, 12), Transform3D(), LevelBuilder::C_WOOD_DARK, kOutline);
-  WorldKit::add_mesh(barrel, WorldKit::cylinder(0.315f, 0.06f, 12), at(Vector3(0, 0.15f, 0)), C_IRON);
-  WorldKit::add_mesh(barrel, WorldKit::cylinder(0.27f, 0.06f, 12), at(Vector3(0, 0.42f, 0)), C_SNOW);
+  solid(barrel, WorldKit::cylinder(0.3f, 0.8f, 12), Transform3D(), LevelBuilder::C_WOOD_DARK);
+  deco(barrel, WorldKit::cylinder(0.315f, 0.06f, 12), at(Vector3(0, 0.15f, 0)), C_IRON);
+  deco(barrel, WorldKit::cylinder(0.27f, 0.06f, 12), at(Vector3(0, 0.42f, 0)), C_SNOW);
 }
 
 // --- snow ----------------------------------------------------------------------------------
@@ -528,20 +514,11 @@ void Summit::_snow() {
     if (std::abs(eng::wrap_angle(a)) < 0.6f) continue;  // the door
     if (std::abs(eng::angle_difference(keep_clear, a)) < 0.35f) continue;
     const float r = _rng.randf_range(0.35f, 0.6f);
-    WorldKit::add_mesh(snow, WorldKit::sphere(r, 12, 6),
-                       Transform3D(Basis(kUp, a) * Basis::from_scale(Vector3(1.8f, 0.5f, 0.9f)), around(a, 0.0f, 2.45f)),
-                       C_SNOW);
+    deco(snow, WorldKit::sphere(r, 12, 6), Transform3D(Basis(kUp, a) * Basis::from_scale(Vector3(1.8f, 0.5f, 0.9f)), around(a, 0.0f, 2.45f)), C_SNOW);
   }
 }
 
 // --- frames --------------------------------------------------------------------------------
-
-void Summit::_mark_static(eng::Node* node) const {
-  if (node == _flag_pivot.get() || node == _anemometer.get() || node == binoculars.get() || node == _beacon.get())
-    return;
-  if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(node)) mesh->set_static(true);
-  for (const auto& child : node->children()) _mark_static(child.get());
-}
 
 void Summit::_process(double dt) {
   _time += dt;

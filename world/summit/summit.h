@@ -110,8 +110,6 @@ class Summit : public eng::Node3D {
   void _mast();
   void _cozy_corner();
   void _snow();
-  // Every mesh under node becomes static, except those of the animated pieces.
-  void _mark_static(eng::Node* node) const;
   // A tower point at this angle (radians from +z towards +x), height and radius.
   static eng::Vector3 around(float angle, float height, float radius);
   // The tower wall's radius at a height.

@@ -12,7 +12,11 @@
 #include "engine/render/renderer.h"
 #include "tests/support/rig_fixture.h"
 #include "ui/i_finale_view.h"
+#include "engine/render/primitive_mesh.h"
+#include "engine/render/standard_materials.h"
+#include "world/biome_director.h"
 #include "world/env/wind_zone.h"
+#include "world/level_builder.h"
 #include "world/summit/binoculars.h"
 #include "world/summit/finale.h"
 #include "world/vorn2.h"
@@ -187,6 +191,35 @@ TEST(FinaleAloneTest, WithoutAClimberNothingStarts) {
   EXPECT_FALSE(f->active);
   EXPECT_EQ(f->phase, Phase::IDLE);
   EXPECT_TRUE(f->crumbs.empty());
+}
+
+TEST_F(FinaleTest, TheFlightRaisesTheCinematicAndFadesTheCloudsThenGivesThemBack) {
+  // A world node that was never built, holding only what the finale looks for.
+  LevelBuilder world;
+  auto* director = world.make_child<BiomeDirector>();
+  world.biome = director;
+  auto* decor = world.make_child<eng::Node3D>("Decor");
+  auto cloud_mat = eng::StandardMaterials::unshaded(eng::Color(1, 1, 1, 0.5f));
+  auto* sea = decor->make_child<eng::MeshInstance3D>(eng::PrimitiveMesh::plane(eng::Vector2(10, 10)), cloud_mat,
+                                                     "CloudSea");
+  sea->set_meta("mat", true);
+  finale->lb = &world;
+
+  look_through();
+  step();
+  EXPECT_FLOAT_EQ(director->cinematic, 1.0f);
+  EXPECT_FLOAT_EQ(cloud_mat->param_color("albedo").a, 0.5f) << "the clouds wait for the orbit";
+  run_to(5.5);
+  EXPECT_NEAR(cloud_mat->param_color("albedo").a, 0.5f * (1.0f - 0.8f * 0.5f), 0.01f);
+  run_to(8.0);
+  EXPECT_NEAR(cloud_mat->param_color("albedo").a, 0.1f, 1e-5f) << "down to a fifth";
+  run_to(17.0);
+  press_jump();
+  EXPECT_FLOAT_EQ(director->cinematic, 0.0f);
+  EXPECT_FLOAT_EQ(cloud_mat->param_color("albedo").a, 0.5f);
+  run_for(0.5);
+  EXPECT_FLOAT_EQ(director->cinematic, 0.0f);
+  finale->lb = nullptr;
 }
 
 TEST_F(FinaleTest, TheRouteLineStandsInForAShortRecording) {

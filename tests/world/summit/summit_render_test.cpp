@@ -112,16 +112,22 @@ class SummitRenderTest : public eng::GlTestScene {
 
 TEST_F(SummitRenderTest, TheObservatoryFromTheArrival) {
   add_plateau(Vector3(0), 12.0f);
-  add_summit(Vector3(0));
+  Summit* summit = add_summit(Vector3(0));
   eng::Camera3D* cam = add_camera(Vector3(0.6f, 1.7f, 8.8f), Vector3(0.0f, 2.6f, 0.0f), 62.0f);
   const eng::Image img = draw("summit_arrival.png", 2);
+  // Its still pieces are merged, so the whole observatory costs a couple of dozen draw calls,
+  // its shadows included.
+  const int with = renderer->stats().draw_calls;
+  summit->hide();
+  draw(nullptr, 2);
+  EXPECT_LE(with - renderer->stats().draw_calls, 25);
+  summit->show();
   // The windows, the lantern and the lamps glow warm; the door leaf stands in front of its
   // lit doorway.
   EXPECT_GT(count_all(img, is_warm), 300);
   const eng::Vector2 door = cam->unproject_position(Vector3(0, 1.0f, 1.6f), eng::Vector2(W, H));
   const auto wood = [](const Color& c) { return c.r > 0.4f && c.r < 0.8f && c.g > 0.2f && c.g < 0.5f && c.b < 0.3f; };
   EXPECT_GT(count_in(img, int(door.x) - 10, int(door.y) - 20, int(door.x) + 10, int(door.y) + 20, wood), 300);
-  EXPECT_GT(renderer->stats().static_batches, 0);
 }
 
 TEST_F(SummitRenderTest, ThePlatformAndItsView) {

@@ -281,6 +281,24 @@ TEST_F(SummitTest, ThePiecesThatGlowFlickerBlinkAndSmoke) {
   EXPECT_NEAR(hi, 1.7f, 0.02f);
 }
 
+TEST(FlagMaterialTest, WithoutItsShaderTheFlagIsPlainInItsFieldColour) {
+  const eng::Color field(0.22f, 0.48f, 0.92f), stripe(0.98f, 0.97f, 0.94f);
+  const auto waving = FlagMaterial::make(2.0f, field, stripe);
+  const auto plain = FlagMaterial::make(nullptr, 2.0f, field, stripe);
+  ASSERT_TRUE(FlagMaterial::is_waving(*waving)) << "the packaged shader loads";
+  EXPECT_EQ(waving->param_color("stripe"), stripe);
+  EXPECT_FALSE(FlagMaterial::is_waving(*plain));
+  EXPECT_EQ(plain->param_color("albedo"), field);
+  for (const auto& m : {waving, plain}) {
+    EXPECT_TRUE(m->is_double_sided());
+    EXPECT_TRUE(m->is_unique()) << "its wind changes every frame";
+    EXPECT_FLOAT_EQ(m->param_float("length_m"), 2.0f);
+    EXPECT_FLOAT_EQ(m->param_float("wind"), FlagMaterial::START_WIND);
+  }
+  // Two flags never share their wind.
+  EXPECT_NE(FlagMaterial::make(1.7f), FlagMaterial::make(1.7f));
+}
+
 // A fingerprint of every node under the summit: path, transform and mesh size.
 std::uint64_t fingerprint(const eng::Node* n) {
   std::string s = n->path();
@@ -297,7 +315,7 @@ std::uint64_t fingerprint(const eng::Node* n) {
   return h;
 }
 
-TEST_F(SummitTest, EveryBuildIsTheSameAndTheStillPiecesAreStatic) {
+TEST_F(SummitTest, EveryBuildIsTheSameAndTheStillPiecesAreMerged) {
   build();
   const std::uint64_t first = fingerprint(summit);
   test::PhysicsScene other;
@@ -306,19 +324,23 @@ TEST_F(SummitTest, EveryBuildIsTheSameAndTheStillPiecesAreStatic) {
   again->build();
   EXPECT_EQ(fingerprint(again), first);
 
-  int still = 0, moving = 0;
+  // The still pieces are merged into a few meshes; the moving ones keep their own.
+  int baked = 0, moving = 0;
   std::function<void(eng::Node*, bool)> walk = [&](eng::Node* n, bool animated) {
     animated = animated || n == summit->flag_pivot() || n == summit->anemometer() || n == summit->binoculars.get() ||
                n->name() == "Beacon";
     if (auto* m = dynamic_cast<eng::MeshInstance3D*>(n)) {
-      EXPECT_EQ(m->is_static(), !animated) << m->path();
-      ++(animated ? moving : still);
+      if (animated) ++moving;
+      else {
+        ++baked;
+        EXPECT_TRUE(m->name().starts_with("Baked")) << m->path();
+      }
     }
     for (const auto& c : n->children()) walk(c.get(), animated);
   };
   walk(summit, false);
-  EXPECT_GT(still, 150);
-  EXPECT_GT(moving, 3);
+  EXPECT_LE(baked, 8);
+  EXPECT_GE(moving, 4);
 }
 
 }  // namespace
