@@ -112,25 +112,42 @@ void place_camera(eng::Camera3D& camera, const LevelBuilder& world, int where, c
   camera.look_at(c + out * 20.0f + Vector3(0.0f, ledge + 10.0f, 0.0f));
 }
 
-void BM_GeneratedWorldFrame(benchmark::State& state) {
-  std::string error;
-  auto context = eng::GlContext::create_headless(&error);
-  if (!context) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+// The built world in a tree with a 1280x720 GL renderer and physics; open skips the benchmark
+// when there is no GL.
+struct BuiltWorld {
+  std::unique_ptr<eng::GlContext> context;  // first made, last gone: the tree draws with it
   eng::SceneTree tree;
-  eng::Renderer::Settings s;
-  s.width = 1280;
-  s.height = 720;
-  auto r = eng::Renderer::create_gl(s, &error);
-  if (!r) {
-    state.SkipWithError("no renderer");
-    return;
+  eng::Renderer* renderer = nullptr;
+  LevelBuilder* world = nullptr;
+
+  bool open(benchmark::State& state) {
+    std::string error;
+    context = eng::GlContext::create_headless(&error);
+    if (!context) {
+      state.SkipWithError("no GL context");
+      return false;
+    }
+    eng::Renderer::Settings s;
+    s.width = 1280;
+    s.height = 720;
+    auto r = eng::Renderer::create_gl(s, &error);
+    if (!r) {
+      state.SkipWithError("no renderer");
+      return false;
+    }
+    renderer = tree.add_service(std::move(r));
+    tree.add_service(std::make_unique<eng::PhysicsWorld>());
+    world = tree.root()->make_child<LevelBuilder>();
+    return true;
   }
-  eng::Renderer* renderer = tree.add_service(std::move(r));
-  tree.add_service(std::make_unique<eng::PhysicsWorld>());
-  auto* world = tree.root()->make_child<LevelBuilder>();
+};
+
+void BM_GeneratedWorldFrame(benchmark::State& state) {
+  BuiltWorld built;
+  if (!built.open(state)) return;
+  eng::SceneTree& tree = built.tree;
+  eng::Renderer* renderer = built.renderer;
+  LevelBuilder* world = built.world;
   const int where = static_cast<int>(state.range(0));
   tez::Summit* summit = where == 2 ? add_summit(*world, world->tier_yaw.back()) : nullptr;
   auto* camera = tree.root()->make_child<eng::Camera3D>("Camera");
@@ -157,24 +174,11 @@ BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMill
 
 // The finale's flight over the built world with 6000 recorded crumbs as beads, all of them out.
 void BM_FinaleFrame(benchmark::State& state) {
-  std::string error;
-  auto context = eng::GlContext::create_headless(&error);
-  if (!context) {
-    state.SkipWithError("no GL context");
-    return;
-  }
-  eng::SceneTree tree;
-  eng::Renderer::Settings s;
-  s.width = 1280;
-  s.height = 720;
-  auto r = eng::Renderer::create_gl(s, &error);
-  if (!r) {
-    state.SkipWithError("no renderer");
-    return;
-  }
-  eng::Renderer* renderer = tree.add_service(std::move(r));
-  tree.add_service(std::make_unique<eng::PhysicsWorld>());
-  auto* world = tree.root()->make_child<LevelBuilder>();
+  BuiltWorld built;
+  if (!built.open(state)) return;
+  eng::SceneTree& tree = built.tree;
+  eng::Renderer* renderer = built.renderer;
+  LevelBuilder* world = built.world;
   tez::Summit* summit = add_summit(*world, world->tier_yaw.back());
   auto climber = std::make_unique<tez::Climber>();
   climber->config.gravity_scale = 0.0f;

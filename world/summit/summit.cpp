@@ -237,7 +237,7 @@ void Summit::_windows() {
     // Shutters, hinged at the frame's sides and opened outwards.
     for (float s : {-1.0f, 1.0f}) {
       const Vector3 hinge(s * 0.44f, 0.0f, 0.05f);
-      const Basis turn(kUp, s * 0.5f);
+      const Basis turn(kUp, -s * 0.5f);
       solid(w, WorldKit::box(Vector3(0.37f, 0.96f, 0.04f)), Transform3D(turn, hinge + turn.xform(Vector3(s * 0.185f, 0, 0))), kShutter);
     }
   }
