@@ -15,8 +15,7 @@ const char* env(const char* name) {
 
 // Video drivers that open no visible window.
 bool shows_nothing(const char* driver) {
-  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-                    std::strcmp(driver, "evdev") == 0);
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 }  // namespace

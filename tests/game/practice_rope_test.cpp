@@ -110,6 +110,13 @@ TEST_F(PracticeRopeTest, ClippedWhileHangingBelowTheUpperRingTheRopeStaysTautThr
 TEST_F(PracticeRopeTest, AboveTheRingAndAfterARespawnAndAClimbBackUpTheRopeStillCatches) {
   // Hand over hand: the left hand on the holds of the left column, the right on the right.
   const float rows[] = {1.8f, 2.35f, 2.9f, 3.45f, 4.0f, 4.55f, 5.1f, 5.65f, 6.2f, 6.75f};
+  // Both hands on the row below the upper ring, clipped to it.
+  const auto clip_below_the_ring = [](PracticeClimb& p) {
+    const Vector3 left = p.hold_near(-0.05f, 4.55f), right = p.hold_near(0.85f, 4.55f);
+    if (!p.hang(left, &right)) return false;
+    p.rope->toggle_clip();
+    return p.rope->ring.get() == p.built.high_ring;
+  };
   const auto climb = [&](PracticeClimb& p, float from_y, float to_y) {
     int side = Climber::LEFT;
     for (float y : rows) {
@@ -124,10 +131,7 @@ TEST_F(PracticeRopeTest, AboveTheRingAndAfterARespawnAndAClimbBackUpTheRopeStill
     SCOPED_TRACE("climbed as high above the ring as the holds go");
     eng::SceneTree tree;
     PracticeClimb p(tree);
-    const Vector3 left = p.hold_near(-0.05f, 4.55f), right = p.hold_near(0.85f, 4.55f);
-    ASSERT_TRUE(p.hang(left, &right));
-    p.rope->toggle_clip();
-    ASSERT_EQ(p.rope->ring.get(), p.built.high_ring);
+    ASSERT_TRUE(clip_below_the_ring(p));
     ASSERT_TRUE(climb(p, 4.55f, 6.75f));
     const Vector3 clip_point = p.built.high_ring->get_clip_point();
     ASSERT_GT(p.rope->get_harness().y, clip_point.y + 0.7f) << "well above the ring";
@@ -139,10 +143,7 @@ TEST_F(PracticeRopeTest, AboveTheRingAndAfterARespawnAndAClimbBackUpTheRopeStill
     SCOPED_TRACE("respawned at the ring and climbed back up");
     eng::SceneTree tree;
     PracticeClimb p(tree);
-    const Vector3 left = p.hold_near(-0.05f, 4.55f), right = p.hold_near(0.85f, 4.55f);
-    ASSERT_TRUE(p.hang(left, &right));
-    p.rope->toggle_clip();
-    ASSERT_EQ(p.rope->ring.get(), p.built.high_ring);
+    ASSERT_TRUE(clip_below_the_ring(p));
     p.climber->respawn();
     p.run(ClimbInputFrame(), 60);
     ASSERT_TRUE(p.rope->is_clipped()) << "the respawn point is near the ring";
