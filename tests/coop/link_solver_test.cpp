@@ -309,5 +309,36 @@ TEST(LinkSolverTest, ASlideLastsWhileThePullDoesAndEndsAfterThreeTenths) {
   EXPECT_EQ(drag.back(), 0.0f);
 }
 
+TEST(LinkSolverTest, DegenerateLinksAndBrokenValuesAreSkipped) {
+  {
+    SCOPED_TRACE("a grip right at the holder's shoulder");
+    Pillar p(Vector3(0.0f), 0.0f);
+    p.holder->hands[1].rope_length = 0.0f;
+    p.s.tick(3);
+    for (const Climber* c : {p.holder, p.hanging}) {
+      const Vector3 x = c->global_position(), v = c->linear_velocity();
+      EXPECT_TRUE(std::isfinite(x.x + x.y + x.z + v.x + v.y + v.z));
+      const Vector3 pull = c->team_tension_dir;
+      EXPECT_TRUE(std::isfinite(c->team_tension + pull.x + pull.y + pull.z));
+    }
+    EXPECT_TRUE(std::isfinite(p.holder->hands[1].team_load));
+  }
+  {
+    SCOPED_TRACE("a member whose velocity is not finite");
+    Pillar p(Vector3(0.03f, -1.2f, 0), 0.0f);  // stretched: the solver would pull it in
+    Vector3 before(0.0f), after(0.0f);
+    p.s.before_team([&] {
+      p.hanging->set_linear_velocity(Vector3(std::nanf(""), 0.0f, 0.0f));
+      before = p.hanging->global_position();
+    });
+    p.s.after_team([&] {
+      after = p.hanging->global_position();
+      p.hanging->set_linear_velocity(Vector3(0.0f));  // keep the physics world sound
+    });
+    p.s.tick(1);
+    EXPECT_VEC_NEAR(after, before, 0.0f);  // not written back
+  }
+}
+
 }  // namespace
 }  // namespace tez::test
