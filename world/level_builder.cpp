@@ -12,6 +12,7 @@
 #include "world/belay_ring.h"
 #include "world/biome_director.h"
 #include "world/spinner.h"
+#include "world/spiral_route.h"
 #include "world/vorn2.h"
 #include "world/world_kit.h"
 
@@ -112,6 +113,17 @@ eng::Vector3 LevelBuilder::center_near(const Vector3& point) {
   return Vorn2::is_near(point) ? Vorn2::CENTER : MOUNTAIN_CENTER;
 }
 
+bool LevelBuilder::_blocked(const Vector3& p, float extent, float dy) const {
+  if (!spiral) return false;
+  for (const SpiralRoute::Keepout& k : spiral->keepouts) {
+    if (std::abs(k.point.y - p.y) > dy) continue;
+    const float dx = k.point.x - p.x;
+    const float dz = k.point.z - p.z;
+    if (std::sqrt(dx * dx + dz * dz) < k.radius + extent) return true;
+  }
+  return false;
+}
+
 void LevelBuilder::_ready() {
   if (_built) return;
   _built = true;
@@ -136,6 +148,8 @@ void LevelBuilder::_build() {
   _rng2.seed(SEED2);
   // 10. The cliff ring, the first spiral section and the practice area.
   // 11. The route generator.
+  spiral = std::make_unique<SpiralRoute>(*this);
+  spiral->build();
   // 12. Ledge decoration from _ledge_rocks and _snow_drips.
   // 13. The loot caches.
   // 14. Biome decoration.
