@@ -109,6 +109,11 @@ void SpiralRoute::use_mountain(const Vector3& centre, std::vector<Tier> new_tier
   tier_base = std::move(bases);
 }
 
+std::string SpiralRoute::camp_id(int t) const {
+  auto it = camp_ids.find(t);
+  return it != camp_ids.end() ? it->second : eng::fmt("t%d", t);
+}
+
 // --- geometry --------------------------------------------------------------------------------
 
 FaceFrame SpiralRoute::frame(int t, int k) const {

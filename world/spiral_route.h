@@ -166,8 +166,9 @@ class SpiralRoute {
   std::vector<Tier> tiers;
   std::vector<float> tier_yaw;
   std::vector<float> tier_base;
-  // Camp ids by tier; a tier without one gets "t%d".
+  // Camp ids by tier; a tier without one gets "t%d" (camp_id).
   std::map<int, std::string> camp_ids;
+  std::string camp_id(int tier) const;
   // Added to the tier number wherever one is shown (labels, waypoint and ring names).
   int tier_label_offset = 0;
   // What build seeds rng with.

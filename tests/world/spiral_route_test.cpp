@@ -660,7 +660,7 @@ TEST_F(SpiralRouteTest, BlockedSeesKeepOutsWithinTheirRadiusPlusExtentAndTheHeig
   EXPECT_FALSE(lb->_blocked(Vector3(10.0f, 50.0f, -20.0f), 1.0f, 1.0f));
 }
 
-TEST_F(SpiralRouteTest, RecipesAndMechanismRegistry) {
+TEST_F(SpiralRouteTest, RecipesCampIdsAndTheMechanismRegistry) {
   EXPECT_EQ(SpiralRoute::recipe(2).size(), 5u);
   EXPECT_EQ(SpiralRoute::recipe(7).size(), 6u);
   EXPECT_TRUE(SpiralRoute::recipe(1).empty());
@@ -672,6 +672,9 @@ TEST_F(SpiralRouteTest, RecipesAndMechanismRegistry) {
   EXPECT_EQ(SpiralRoute::kind_name(SpiralRoute::SegKind::ICE_BRIDGE), "ice_bridge");
 
   SpiralRoute r(*lb);
+  EXPECT_EQ(r.camp_id(4), "t4");
+  r.camp_ids[4] = "v2a";
+  EXPECT_EQ(r.camp_id(4), "v2a");
   auto* a = tree.root()->make_child<eng::Node3D>("A");
   auto* b = tree.root()->make_child<eng::Node3D>("B");
   r.add_mech("swing", a);
