@@ -34,9 +34,31 @@ constexpr const char* kIceHint = "Лёд скользит — натри рук�
 using Seg = SpiralRoute::Segment;
 using Kind = SpiralRoute::SegKind;
 
-constexpr std::array<std::string_view, SpiralRoute::SEG_KIND_COUNT> kKindNames{
-    "climb", "trapeze", "rotten", "boards", "sinkers", "hoist", "twin", "hooks", "cradle",
-    "wheel", "pipes", "waterfall", "wind", "icicles", "pendulum", "rockfall", "ice_bridge"};
+// The segment kinds in SegKind order: the recipe text and the method that lays the segment
+// (none yet: such a kind lays nothing).
+struct KindRow {
+  std::string_view name;
+  void (SpiralRoute::*build)(const Seg&);
+};
+constexpr std::array<KindRow, SpiralRoute::SEG_KIND_COUNT> kKinds{{
+    {"climb", nullptr},
+    {"trapeze", nullptr},
+    {"rotten", nullptr},
+    {"boards", nullptr},
+    {"sinkers", nullptr},
+    {"hoist", nullptr},
+    {"twin", nullptr},
+    {"hooks", nullptr},
+    {"cradle", nullptr},
+    {"wheel", nullptr},
+    {"pipes", nullptr},
+    {"waterfall", nullptr},
+    {"wind", nullptr},
+    {"icicles", nullptr},
+    {"pendulum", nullptr},
+    {"rockfall", nullptr},
+    {"ice_bridge", nullptr},
+}};
 
 const Seg kTier2[] = {Seg::climb(4.5f, "pegs"), Seg::of(Kind::TRAPEZE), Seg::of(Kind::ROTTEN),
                       Seg::climb(5.0f, "mixed"), Seg::of(Kind::BOARDS)};
@@ -77,7 +99,7 @@ eng::Transform3D at(const eng::Basis& basis, const Vector3& origin) { return eng
 
 std::string_view SpiralRoute::kind_name(SegKind kind) {
   const int i = int(kind);
-  return i >= 0 && i < SEG_KIND_COUNT ? kKindNames[std::size_t(i)] : std::string_view();
+  return i >= 0 && i < SEG_KIND_COUNT ? kKinds[std::size_t(i)].name : std::string_view();
 }
 
 std::span<const SpiralRoute::Segment> SpiralRoute::recipe(int tier) {
@@ -97,6 +119,9 @@ SpiralRoute::SpiralRoute(LevelBuilder& builder) : MC(LevelBuilder::MOUNTAIN_CENT
   tiers.assign(LevelBuilder::TIERS.begin(), LevelBuilder::TIERS.end());
   tier_yaw.assign(builder.tier_yaw.begin(), builder.tier_yaw.end());
   tier_base.assign(builder.tier_base.begin(), builder.tier_base.end());
+  for (std::size_t i = 0; i < kKinds.size(); ++i)
+    if (auto method = kKinds[i].build)
+      segment_builders[i] = [method](SpiralRoute& route, const Segment& entry) { (route.*method)(entry); };
 }
 
 SpiralRoute::~SpiralRoute() = default;
