@@ -10,12 +10,14 @@
 #include "core/touch_mode.h"
 #include "engine/core/log.h"
 #include "tests/support/gl_test_scene.h"
+#include "tests/support/image_count.h"
 #include "world/level_builder.h"
 #include "world/spiral_route.h"
 
 namespace tez {
 namespace {
 
+using test::count_in;
 using eng::Color;
 using eng::Vector2;
 using eng::Vector3;
@@ -29,15 +31,6 @@ bool is_hold_yellow(const Color& c) { return c.r > 0.55f && c.g > 0.4f && c.b < 
 // Plank brown, lit or in shade: red well over green well over blue (the rock's channels lie
 // closer together).
 bool is_plank(const Color& c) { return c.r > 0.3f && c.g < c.r - 0.15f && c.b < c.g - 0.15f; }
-
-template <class F>
-int count_in(const eng::Image& img, int cx, int cy, int half_w, int half_h, F&& pred) {
-  int n = 0;
-  for (int y = cy - half_h; y <= cy + half_h; ++y)
-    for (int x = cx - half_w; x <= cx + half_w; ++x)
-      if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && pred(img.pixel(x, y))) ++n;
-  return n;
-}
 
 class SpiralRouteRenderTest : public eng::GlTestScene {
  protected:

@@ -15,36 +15,21 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/scene/scene_tree.h"
 #include "tests/support/expect_vec_near.h"
+#include "tests/support/node_query.h"
 #include "world/level_builder.h"
 #include "world/mech/wobbly_rock.h"
 
 namespace tez {
 namespace {
 
+using test::children_of;
+using test::descendants_of;
 using eng::Vector3;
 using Kind = Hold::Kind;
 using Seg = SpiralRoute::Segment;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kEps = 1e-4f;
-
-template <class T>
-std::vector<T*> all_of(const eng::Node* n) {
-  std::vector<T*> out;
-  for (const auto& c : n->children()) {
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    for (T* d : all_of<T>(c.get())) out.push_back(d);
-  }
-  return out;
-}
-
-template <class T>
-std::vector<T*> children_of(const eng::Node* n) {
-  std::vector<T*> out;
-  for (const auto& c : n->children())
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-  return out;
-}
 
 std::vector<Hold*> holds_of(const eng::Node* n, Kind kind) {
   std::vector<Hold*> out;
@@ -531,7 +516,7 @@ TEST_F(SpiralRouteTest, FaceHoldsMakeTheirStylesKindsSurfacesAndRegistrations) {
 // Rolls of the holds a route lays, hold by hold.
 std::vector<eng::Basis> hold_rolls(const eng::Node* n) {
   std::vector<eng::Basis> out;
-  for (const Hold* h : all_of<Hold>(n)) out.push_back(h->global_transform().basis);
+  for (const Hold* h : descendants_of<Hold>(n)) out.push_back(h->global_transform().basis);
   return out;
 }
 
@@ -542,7 +527,7 @@ TEST_F(SpiralRouteTest, ASloperDrawnBeforeTheRouteChangesOnlyTheRoutesSloperRoll
     if (extra_draw) lb->_rng2.randf();
     auto r = route_on(3, face_mid(3, 2));
     for (int i = 0; i < 10; ++i) r->face_hold(r->fr, "mixed", 0.3f * float(i % 2), 45.0f + 0.6f * float(i), 36.0f, i);
-    return std::pair(hold_rolls(r->root), all_of<Hold>(r->root));
+    return std::pair(hold_rolls(r->root), descendants_of<Hold>(r->root));
   };
   const auto [plain, holds] = lay(false);
   const auto [moved, unused] = lay(true);
@@ -593,7 +578,7 @@ Records layout_of(const SpiralRoute& r) {
 
 std::vector<float> plank_heights(const SpiralRoute& r) {
   std::vector<float> out;
-  for (const auto* m : all_of<eng::MeshInstance3D>(r.root)) out.push_back(m->global_position().y);
+  for (const auto* m : descendants_of<eng::MeshInstance3D>(r.root)) out.push_back(m->global_position().y);
   return out;
 }
 
