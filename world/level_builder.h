@@ -7,7 +7,7 @@
 // until they exist the step does nothing, and filling it moves no draw of an earlier step):
 //   1 seed the main stream           9 seed the second stream
 //   2 cliff_z                       10 cliff ring, first spiral section, practice (later)
-//   3 groups Environment, Route,    11 route generator (later)
+//   3 groups Environment, Route,    11 route generator
 //     Decor                         12 ledge decoration (later)
 //   4 sky and light                 13 loot caches (later)
 //   5 ground                        14 biome decoration (later)
@@ -136,6 +136,9 @@ class LevelBuilder : public eng::Node3D {
   eng::Pcg32 _rng2;
   std::vector<LedgeRock> _ledge_rocks;
   std::vector<SnowDrip> _snow_drips;
+  // Seconds each build step took (index 0 is step 1), for the world benchmark.
+  static constexpr int BUILD_STEPS = 16;
+  std::array<double, BUILD_STEPS> step_seconds{};
 
   // The nearer mountain's axis point at ground level: the second mountain's near it, else
   // MOUNTAIN_CENTER.
