@@ -273,6 +273,12 @@ bool SaveGame::is_found(std::string_view cache_id) {
   return contains(found, cache_id);
 }
 
+int SaveGame::found_count() {
+  ensure();
+  return static_cast<int>(std::count_if(GearCatalog::CACHES.begin(), GearCatalog::CACHES.end(),
+                                        [](const GearCache& c) { return contains(found, c.id); }));
+}
+
 void SaveGame::begin_new_climb() {
   ensure();
   lit_camps.clear();

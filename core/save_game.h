@@ -101,6 +101,9 @@ class SaveGame {
   static bool mark_found(std::string_view cache_id);
   static bool mark_team_found(std::string_view team_cache_id);
   static bool is_found(std::string_view cache_id);
+  // How many of the catalogue's caches are found: what every counter of finds shows. Ids the
+  // catalogue lacks and repeats (an edited file) do not count.
+  static int found_count();
   // Empties the lit camps, back to "base", run time 0, climbing; everything else stays.
   static void begin_new_climb();
   // Climbing with a lit camp or more than 20 s climbed.

@@ -147,6 +147,12 @@ TEST_F(SaveGameTest, LoadRepairs) {
          EXPECT_TRUE(SaveGame::lit_camps.empty());
          EXPECT_EQ(SaveGame::found, (Strings{"1", "g_mine"}));
        }},
+      {"finds: repeats and unknown ids stay in the list but count for nothing",
+       "[finds]\nfound = [\"g_tent\", \"g_tent\", \"x_nope\", \"c_t5\"]\n", true,
+       [&] {
+         EXPECT_EQ(SaveGame::found.size(), 4u);
+         EXPECT_EQ(SaveGame::found_count(), 2);
+       }},
       {"difficulty in range", "[settings]\ndifficulty = 1\n", true,
        [&] {
          EXPECT_EQ(SaveGame::difficulty, 1);
