@@ -26,10 +26,7 @@ using tez::Team;
 using tez::TeamHandle;
 using tez::TeamHandles;
 
-constexpr int kColumns = 60;
-constexpr int kRows = 50;  // 3,000 holds
-constexpr float kSpacing = 0.4f;
-constexpr float kFace = -1.0f;
+constexpr float kFace = tez::test::HoldWall::FACE_Z;  // the wall's face, looking along +z
 
 class Hook : public eng::Node {
  public:
@@ -54,12 +51,7 @@ struct TeamWall {
   long team_ticks = 0;
 
   explicit TeamWall(bool ring) {
-    tez::test::HoldWall::rock(scene.root(), Vector3(0, -0.5f, 5), Vector3(40, 1, 14));
-    tez::test::HoldWall::rock(scene.root(), Vector3(0, 11, kFace - 1), Vector3(40, 24, 2));
-    for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kColumns; ++c)
-        tez::test::HoldWall::hold(scene.root(),
-                                  Vector3((c - kColumns / 2) * kSpacing + 0.2f, 1.0f + r * kSpacing, kFace + 0.06f));
+    tez::test::HoldWall::hold_face(scene.root());
     team = scene.root()->make_child<Team>();
     for (int i = 0; i < 4; ++i) {
       auto made = std::make_unique<Climber>();

@@ -70,6 +70,16 @@ void LinkSolver::solve(std::span<Climber* const> members, float dt) {
   _write_back();
 }
 
+eng::Vector3 LinkSolver::_link_vector(const HandLink& l) const {
+  const auto a = static_cast<std::size_t>(l.a);
+  return _members[a]->_shoulder_at(_p[a], l.hand->side) - (_p[static_cast<std::size_t>(l.b)] + l.offset);
+}
+
+eng::Vector3 LinkSolver::_arm_vector(const Arm& arm) const {
+  const auto m = static_cast<std::size_t>(arm.m);
+  return _members[m]->_shoulder_at(_p[m], arm.hand->side) - arm.hand->anchor_world;
+}
+
 int LinkSolver::_index_of(const Climber* climber) const {
   for (int i = 0; i < _count; ++i)
     if (_members[static_cast<std::size_t>(i)] == climber) return i;
@@ -118,11 +128,8 @@ void LinkSolver::_break_overstretched() {
   int kept = 0;
   for (int i = 0; i < _link_count; ++i) {
     const HandLink& l = _links[static_cast<std::size_t>(i)];
-    Climber& holder = *_members[static_cast<std::size_t>(l.a)];
-    const eng::Vector3 s = holder._shoulder_at(_p[static_cast<std::size_t>(l.a)], l.hand->side);
-    const eng::Vector3 q = _p[static_cast<std::size_t>(l.b)] + l.offset;
-    if (glm::distance(s, q) > l.hand->rope_length + BREAK_DISTANCE) {
-      holder._release_hand(*l.hand, true);
+    if (glm::length(_link_vector(l)) > l.hand->rope_length + BREAK_DISTANCE) {
+      _members[static_cast<std::size_t>(l.a)]->_release_hand(*l.hand, true);
       continue;
     }
     _links[static_cast<std::size_t>(kept++)] = l;
@@ -135,11 +142,10 @@ void LinkSolver::_iterate_hand_links() {
     const HandLink& l = _links[static_cast<std::size_t>(i)];
     const auto a = static_cast<std::size_t>(l.a);
     const auto b = static_cast<std::size_t>(l.b);
-    const eng::Vector3 s = _members[a]->_shoulder_at(_p[a], l.hand->side);
-    const eng::Vector3 q = _p[b] + l.offset;
-    const float dist = glm::distance(s, q);
+    const eng::Vector3 d = _link_vector(l);
+    const float dist = glm::length(d);
     if (dist <= l.hand->rope_length || dist < MIN_DIR) continue;
-    const eng::Vector3 n = (s - q) / dist;
+    const eng::Vector3 n = d / dist;
     const float sum = along(_w[a], n) + along(_w[b], n);
     if (sum < MIN_INV_MASS) continue;
     const float c = (dist - l.hand->rope_length) / sum;
@@ -151,10 +157,10 @@ void LinkSolver::_iterate_hand_links() {
 void LinkSolver::_iterate_arms() {
   for (int i = 0; i < _arm_count; ++i) {
     const Arm& arm = _arms[static_cast<std::size_t>(i)];
-    const auto m = static_cast<std::size_t>(arm.m);
-    const eng::Vector3 d = _members[m]->_shoulder_at(_p[m], arm.hand->side) - arm.hand->anchor_world;
+    const eng::Vector3 d = _arm_vector(arm);
     const float len = glm::length(d);
-    if (len > arm.hand->rope_length && len > MIN_DIR) _p[m] -= d / len * (len - arm.hand->rope_length);
+    if (len > arm.hand->rope_length && len > MIN_DIR)
+      _p[static_cast<std::size_t>(arm.m)] -= d / len * (len - arm.hand->rope_length);
   }
 }
 
@@ -165,11 +171,10 @@ void LinkSolver::_hand_link_forces(float dt) {
     const auto b = static_cast<std::size_t>(l.b);
     Climber& holder = *_members[a];
     Climber& held = *_members[b];
-    const eng::Vector3 s = holder._shoulder_at(_p[a], l.hand->side);
-    const eng::Vector3 q = _p[b] + l.offset;
-    const float dist = glm::distance(s, q);
+    const eng::Vector3 d = _link_vector(l);
+    const float dist = glm::length(d);
     if (dist < l.hand->rope_length - 0.02f || dist < MIN_DIR) continue;
-    const eng::Vector3 n = (s - q) / dist;
+    const eng::Vector3 n = d / dist;
 
     const float sum = along(_w[a], n) + along(_w[b], n);
     const float rate = glm::dot(_v[a] - _v[b], n);
@@ -204,7 +209,7 @@ void LinkSolver::_arm_velocities() {
   for (int i = 0; i < _arm_count; ++i) {
     const Arm& arm = _arms[static_cast<std::size_t>(i)];
     const auto m = static_cast<std::size_t>(arm.m);
-    const eng::Vector3 d = _members[m]->_shoulder_at(_p[m], arm.hand->side) - arm.hand->anchor_world;
+    const eng::Vector3 d = _arm_vector(arm);
     const float len = glm::length(d);
     if (len < arm.hand->rope_length - 0.01f || len <= MIN_DIR) continue;
     const eng::Vector3 n = d / len;

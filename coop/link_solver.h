@@ -69,6 +69,10 @@ class LinkSolver {
   void _ground_friction(float dt);
   void _write_back();
 
+  // From the grip point on the held member to the holder's shoulder, at the working positions.
+  eng::Vector3 _link_vector(const HandLink& link) const;
+  // From the rock anchor to the member's shoulder, at its working position.
+  eng::Vector3 _arm_vector(const Arm& arm) const;
   int _index_of(const Climber* climber) const;
   // The share of its own weight a holding member carries on each gripping hand.
   float _own_share(int m) const;
