@@ -53,8 +53,9 @@ void LinkSolver::solve(std::span<Climber* const> members, float dt) {
   _link_count = 0;
   _arm_count = 0;
 
+  // Team ropes take their places after the hand links: gathered with them, iterated between
+  // them and the arms, and given their forces after theirs.
   _gather_hand_links();
-  // Team ropes join the links here.
   if (_link_count == 0) return;
 
   _take_bodies();
