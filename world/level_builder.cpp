@@ -12,7 +12,9 @@
 #include "engine/render/primitive_mesh.h"
 #include "world/belay_ring.h"
 #include "world/biome_director.h"
+#include "world/checkpoint.h"
 #include "world/spinner.h"
+#include "world/spiral_route.h"
 #include "world/vorn2.h"
 #include "world/world_kit.h"
 
@@ -116,6 +118,17 @@ eng::Vector3 LevelBuilder::center_near(const Vector3& point) {
   return Vorn2::is_near(point) ? Vorn2::CENTER : MOUNTAIN_CENTER;
 }
 
+bool LevelBuilder::_blocked(const Vector3& p, float extent, float dy) const {
+  if (!spiral) return false;
+  for (const SpiralRoute::Keepout& k : spiral->keepouts) {
+    if (std::abs(k.point.y - p.y) > dy) continue;
+    const float dx = k.point.x - p.x;
+    const float dz = k.point.z - p.z;
+    if (std::sqrt(dx * dx + dz * dz) < k.radius + extent) return true;
+  }
+  return false;
+}
+
 void LevelBuilder::_ready() {
   if (_built) return;
   _built = true;
@@ -154,6 +167,8 @@ void LevelBuilder::_build() {
   // The cliff ring, the first spiral section and the practice area.
   done(10);
   // The route generator, kept in `spiral`.
+  spiral = std::make_unique<SpiralRoute>(*this);
+  spiral->build();
   done(11);
   // Ledge decoration: _ledge_rocks and _snow_drips become bodies clear of the route.
   done(12);
@@ -382,6 +397,26 @@ BelayRing* LevelBuilder::_ring(eng::Node* parent, const std::string& title, cons
   ring->spawn_yaw = yaw;
   ring->set_transform(Transform3D(_wall_basis(normal), point));
   return parent->add_child(std::move(ring));
+}
+
+Checkpoint* LevelBuilder::_checkpoint(const std::string& title, const Vector3& position, const Vector3& size) {
+  eng::Node3D* parent = _route.get();
+  if (!parent) parent = this;
+  auto made = std::make_unique<Checkpoint>("Checkpoint");
+  made->checkpoint_name = title;
+  made->size = size;
+  made->set_position(position);
+  Checkpoint* cp = parent->add_child(std::move(made));
+  // The flag on its pole stands just inside the box's +x edge, its tip pointing away along +x.
+  auto* flag = parent->make_child<eng::Node3D>("Flag");
+  flag->set_position(position + Vector3(0.5f * size.x - 0.3f, 0.0f, 0.0f));
+  WorldKit::add_mesh(flag, WorldKit::cylinder(0.04f, 2.2f, 8), Transform3D(Vector3(0.0f, 1.1f, 0.0f)),
+                     Color(0.85f, 0.85f, 0.88f), 0.01f);
+  auto* cloth = WorldKit::add_mesh(flag, eng::PrimitiveMesh::prism(Vector3(0.5f, 0.7f, 0.03f)),
+                                   Transform3D(Basis(Vector3(0.0f, 0.0f, 1.0f), -0.5f * kPi), Vector3(0.36f, 1.9f, 0.0f)),
+                                   Color(0.7f, 0.7f, 0.72f), Checkpoint::FLAG_OUTLINE);
+  cp->flag_mesh = eng::Handle<eng::MeshInstance3D>(cloth);
+  return cp;
 }
 
 eng::Basis LevelBuilder::_wall_basis(const Vector3& normal) {

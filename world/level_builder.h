@@ -7,7 +7,7 @@
 // until they exist the step does nothing, and filling it moves no draw of an earlier step):
 //   1 seed the main stream           9 seed the second stream
 //   2 cliff_z                       10 cliff ring, first spiral section, practice (later)
-//   3 groups Environment, Route,    11 route generator (later)
+//   3 groups Environment, Route,    11 route generator
 //     Decor                         12 ledge decoration (later)
 //   4 sky and light                 13 loot caches (later)
 //   5 ground                        14 biome decoration (later)
@@ -38,7 +38,9 @@
 namespace tez {
 
 class BelayRing;
+class Checkpoint;
 class BiomeDirector;
+class SpiralRoute;
 class Vorn2;
 
 class LevelBuilder : public eng::Node3D {
@@ -119,6 +121,8 @@ class LevelBuilder : public eng::Node3D {
   float cliff_z = 0.0f;
   std::vector<float> tier_yaw;
   std::vector<float> tier_base;
+  // The route generator that laid the main route, kept after its build for its records.
+  std::unique_ptr<SpiralRoute> spiral;
   // The second-mountain builder, kept after its build.
   std::unique_ptr<Vorn2> vorn2;
   eng::Handle<eng::WorldEnvironment> world_env;
@@ -140,6 +144,9 @@ class LevelBuilder : public eng::Node3D {
   // The nearer mountain's axis point at ground level: the second mountain's near it, else
   // MOUNTAIN_CENTER.
   static eng::Vector3 center_near(const eng::Vector3& point);
+  // Whether a piece of that extent at p would stand in one of the route's keep-outs: one whose
+  // centre is within dy of p's height and horizontally closer than its radius plus extent.
+  bool _blocked(const eng::Vector3& p, float extent, float dy) const;
 
   // --- fixture builders ----------------------------------------------------------------------
   // An empty node with that name under the builder.
@@ -147,6 +154,9 @@ class LevelBuilder : public eng::Node3D {
   // A belay ring at point on a wall facing along normal; clipping gives the title, spawn, yaw.
   BelayRing* _ring(eng::Node* parent, const std::string& title, const eng::Vector3& point, const eng::Vector3& normal,
                    const eng::Vector3& spawn, float yaw = 0.0f);
+  // An unrotated checkpoint of that title and box size at position under "Route_FirstAscent",
+  // with a flag on a pole 0.3 m inside the box's +x edge; the flag turns gold on arrival.
+  Checkpoint* _checkpoint(const std::string& title, const eng::Vector3& position, const eng::Vector3& size);
   // z along the normal, x level along the wall (world x for a vertical normal), y up the wall.
   static eng::Basis _wall_basis(const eng::Vector3& normal);
   // A mesh in the unshaded glowing material, casting no shadow.
