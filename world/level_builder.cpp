@@ -1,6 +1,7 @@
 #include "world/level_builder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/toon.h"
@@ -13,6 +14,7 @@
 #include "world/biome_director.h"
 #include "world/checkpoint.h"
 #include "world/spinner.h"
+#include "world/spiral_route.h"
 #include "world/vorn2.h"
 #include "world/world_kit.h"
 
@@ -73,10 +75,12 @@ constexpr Color C_IRON{0.36f, 0.36f, 0.42f};
 constexpr float PLANK_PITCH = 0.42f;
 constexpr float PLANK_GAP = 0.03f;
 
-// A mesh that only decorates: no outline, no shadow.
+// A mesh that only decorates and never moves: no outline, no shadow.
 eng::MeshInstance3D* decor_mesh(eng::Node* parent, std::shared_ptr<eng::Mesh> mesh, const Transform3D& t,
                                 const Color& color) {
-  return WorldKit::add_mesh(parent, std::move(mesh), t, color, 0.0f, false);
+  eng::MeshInstance3D* m = WorldKit::add_mesh(parent, std::move(mesh), t, color, 0.0f, false);
+  m->set_static(true);
+  return m;
 }
 
 eng::MeshInstance3D* water_mesh(eng::Node* parent, std::shared_ptr<eng::Mesh> mesh, const Transform3D& t,
@@ -84,6 +88,7 @@ eng::MeshInstance3D* water_mesh(eng::Node* parent, std::shared_ptr<eng::Mesh> me
   auto* node = parent->make_child<eng::MeshInstance3D>(std::move(mesh), Toon::water(color), "Water");
   node->set_transform(t);
   node->set_cast_shadow(false);
+  node->set_static(true);
   return node;
 }
 
@@ -113,6 +118,17 @@ eng::Vector3 LevelBuilder::center_near(const Vector3& point) {
   return Vorn2::is_near(point) ? Vorn2::CENTER : MOUNTAIN_CENTER;
 }
 
+bool LevelBuilder::_blocked(const Vector3& p, float extent, float dy) const {
+  if (!spiral) return false;
+  for (const SpiralRoute::Keepout& k : spiral->keepouts) {
+    if (std::abs(k.point.y - p.y) > dy) continue;
+    const float dx = k.point.x - p.x;
+    const float dz = k.point.z - p.z;
+    if (std::sqrt(dx * dx + dz * dz) < k.radius + extent) return true;
+  }
+  return false;
+}
+
 void LevelBuilder::_ready() {
   if (_built) return;
   _built = true;
@@ -120,28 +136,50 @@ void LevelBuilder::_ready() {
 }
 
 void LevelBuilder::_build() {
-  // 1-3.
+  auto clock = std::chrono::steady_clock::now();
+  // Closes a step: its time goes to step_seconds.
+  auto done = [&](int step) {
+    const auto now = std::chrono::steady_clock::now();
+    step_seconds[static_cast<std::size_t>(step - 1)] += std::chrono::duration<double>(now - clock).count();
+    clock = now;
+  };
   _rng.seed(SEED);
+  done(1);
   cliff_z = MOUNTAIN_CENTER.z + TIERS[0].radius * std::cos(kPi / static_cast<float>(TIERS[0].sides));
+  done(2);
   _env = eng::Handle<eng::Node3D>(_group("Environment"));
   _route = eng::Handle<eng::Node3D>(_group("Route_FirstAscent"));
   _decor = eng::Handle<eng::Node3D>(_group("Decor"));
-  // 4-6.
+  done(3);
   _build_sky();
+  done(4);
   _build_ground();
+  done(5);
   _build_mountain();
-  // 7. The start area, builder by builder.
-  // 8.
+  done(6);
+  // The start area, builder by builder: boulder, bars, deck, cliff and roof, first shelf,
+  // training bars, base camp, mine entrance and scaffold, nature.
+  done(7);
   _build_clouds();
-  // 9.
+  done(8);
   _rng2.seed(SEED2);
-  // 10. The cliff ring, the first spiral section and the practice area.
-  // 11. The route generator.
-  // 12. Ledge decoration from _ledge_rocks and _snow_drips.
-  // 13. The loot caches.
-  // 14. Biome decoration.
-  // 15. The height-zone director.
-  // 16. The second mountain.
+  done(9);
+  // The cliff ring, the first spiral section and the practice area.
+  done(10);
+  // The route generator, kept in `spiral`.
+  spiral = std::make_unique<SpiralRoute>(*this);
+  spiral->build();
+  done(11);
+  // Ledge decoration: _ledge_rocks and _snow_drips become bodies clear of the route.
+  done(12);
+  // The loot caches under "Finds".
+  done(13);
+  // Biome decoration.
+  done(14);
+  // The height-zone director "BiomeDirector", kept in `biome`.
+  done(15);
+  // The second mountain, kept in `vorn2`.
+  done(16);
 }
 
 // --- sky, light and ground -------------------------------------------------------------------
@@ -223,7 +261,6 @@ void LevelBuilder::_build_ground() {
   auto* bed = decor_mesh(_decor.get(), WorldKit::box(Vector3(140.0f, 0.02f, 7.5f)), WorldKit::xf(Vector3(0.0f, 0.04f, STREAM_Z)),
                          C_STREAM_BED);
   bed->set_name("StreamBed");
-  bed->set_static(true);
   auto* water = water_mesh(_decor.get(), WorldKit::box(Vector3(140.0f, 0.02f, 6.5f)),
                            WorldKit::xf(Vector3(0.0f, 0.07f, STREAM_Z)), C_STREAM_WATER);
   water->set_name("Stream");
@@ -540,9 +577,8 @@ void LevelBuilder::_strata(eng::Node* parent, const Vector3& center, float width
       const float length = _rng.randf_range(0.15f * width, 0.4f * width);
       const float across = _rng.randf_range(-width * 0.5f + length * 0.5f, width * 0.5f - length * 0.5f);
       const float thick = _rng.randf_range(0.035f, 0.07f);
-      auto* m = decor_mesh(parent, WorldKit::box(Vector3(length, thick, 0.03f)),
-                           Transform3D(wall, center + across * right + row_y * up + 0.012f * out), color);
-      m->set_static(true);
+      decor_mesh(parent, WorldKit::box(Vector3(length, thick, 0.03f)),
+                 Transform3D(wall, center + across * right + row_y * up + 0.012f * out), color);
     }
   }
 }

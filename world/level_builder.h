@@ -7,7 +7,7 @@
 // until they exist the step does nothing, and filling it moves no draw of an earlier step):
 //   1 seed the main stream           9 seed the second stream
 //   2 cliff_z                       10 cliff ring, first spiral section, practice (later)
-//   3 groups Environment, Route,    11 route generator (later)
+//   3 groups Environment, Route,    11 route generator
 //     Decor                         12 ledge decoration (later)
 //   4 sky and light                 13 loot caches (later)
 //   5 ground                        14 biome decoration (later)
@@ -40,6 +40,7 @@ namespace tez {
 class BelayRing;
 class Checkpoint;
 class BiomeDirector;
+class SpiralRoute;
 class Vorn2;
 
 class LevelBuilder : public eng::Node3D {
@@ -120,6 +121,8 @@ class LevelBuilder : public eng::Node3D {
   float cliff_z = 0.0f;
   std::vector<float> tier_yaw;
   std::vector<float> tier_base;
+  // The route generator that laid the main route, kept after its build for its records.
+  std::unique_ptr<SpiralRoute> spiral;
   // The second-mountain builder, kept after its build.
   std::unique_ptr<Vorn2> vorn2;
   eng::Handle<eng::WorldEnvironment> world_env;
@@ -134,10 +137,16 @@ class LevelBuilder : public eng::Node3D {
   eng::Pcg32 _rng2;
   std::vector<LedgeRock> _ledge_rocks;
   std::vector<SnowDrip> _snow_drips;
+  // Seconds each build step took (index 0 is step 1), for the world benchmark.
+  static constexpr int BUILD_STEPS = 16;
+  std::array<double, BUILD_STEPS> step_seconds{};
 
   // The nearer mountain's axis point at ground level: the second mountain's near it, else
   // MOUNTAIN_CENTER.
   static eng::Vector3 center_near(const eng::Vector3& point);
+  // Whether a piece of that extent at p would stand in one of the route's keep-outs: one whose
+  // centre is within dy of p's height and horizontally closer than its radius plus extent.
+  bool _blocked(const eng::Vector3& p, float extent, float dy) const;
 
   // --- fixture builders ----------------------------------------------------------------------
   // An empty node with that name under the builder.
