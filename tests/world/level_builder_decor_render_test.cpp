@@ -1,0 +1,142 @@
+// Headless pictures of what the world builder puts down after the route: a high ledge seen
+// from above its rim, with loose rocks against the next tier's foot and snow drips hanging over
+// the rim, and the cache behind the base camp settled on the grass. The PNGs go to
+// /tmp/world_ledge_decor.png and /tmp/world_cache_tent.png.
+#include "world/level_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/save_game.h"
+#include "engine/core/math_funcs.h"
+#include "engine/physics/collision_shape.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/static_body.h"
+#include "engine/render/camera_3d.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_tree.h"
+#include "tests/support/gl_test_context.h"
+#include "tests/support/image_count.h"
+#include "tests/support/node_query.h"
+#include "world/loot_cache.h"
+#include "world/spiral_route.h"
+
+namespace tez {
+namespace {
+
+using eng::Color;
+using eng::Vector2;
+using eng::Vector3;
+
+constexpr int W = 640;
+constexpr int H = 360;
+const Vector3 MC = LevelBuilder::MOUNTAIN_CENTER;
+
+// Tier 6's rock is a cold blue, its cap and snow near white; the cache is warm wood.
+bool blue_rock(const Color& c) { return c.r < 0.45f && c.b > c.r + 0.3f; }
+bool snow(const Color& c) { return c.r > 0.55f && c.g > 0.72f && c.b > 0.85f; }
+bool wood(const Color& c) { return c.r > 0.3f && c.r > c.g * 1.2f && c.g > c.b * 1.15f; }
+bool glow(const Color& c) { return c.r > 0.85f && c.g > 0.75f && c.b < c.r; }
+
+class LevelBuilderDecorRenderTest : public eng::GlTestContext {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+    eng::GlTestContext::SetUpTestSuite();
+  }
+  void SetUp() override {
+    ASSERT_NE(context, nullptr);
+    SaveGame::reset_for_tests();
+    SaveGame::reset_memory();
+    renderer = add_renderer(tree, W, H, 2048);
+    ASSERT_NE(renderer, nullptr);
+    tree.add_service(std::make_unique<eng::PhysicsWorld>());
+    world = tree.root()->make_child<LevelBuilder>();
+    camera = tree.root()->make_child<eng::Camera3D>("Camera");
+    camera->fov = 60.0f;
+  }
+  void TearDown() override { SaveGame::reset_for_tests(); }
+  eng::Image look(const Vector3& from, const Vector3& at, const std::string& file, int frames) {
+    camera->set_position(from);
+    camera->look_at(at);
+    camera->make_current();
+    return draw(tree, renderer, file, frames);
+  }
+  Vector2 pixel(const Vector3& p) const { return camera->unproject_position(p, Vector2(W, H)); }
+  int around(const eng::Image& img, const Vector3& p, int half, bool (*pred)(const Color&)) const {
+    const Vector2 at = pixel(p);
+    return test::count_in(img, int(at.x), int(at.y), half, half, pred);
+  }
+
+  eng::SceneTree tree;
+  eng::Renderer* renderer = nullptr;
+  LevelBuilder* world = nullptr;
+  eng::Camera3D* camera = nullptr;
+};
+
+TEST_F(LevelBuilderDecorRenderTest, AHighLedgeShowsItsRocksAgainstTheNextTierAndDripsOverItsRim) {
+  // Tier 6's first rock, and the drip of the face it stands on.
+  const int tier = 6;
+  const float top = world->spiral->top_y(tier);
+  eng::StaticBody* rock = nullptr;
+  for (eng::StaticBody* b : test::children_of<eng::StaticBody>(world->_decor.get()))
+    if (b->name().starts_with("LedgeRock") && std::abs(b->global_position().y - top) < 1.0f) {
+      rock = b;
+      break;
+    }
+  ASSERT_NE(rock, nullptr);
+  const Vector3 rp = rock->global_position() - MC;
+  const float a = std::atan2(rp.x, rp.z);
+  const float face = float(eng::kTau) / float(LevelBuilder::TIERS[tier].sides);
+  eng::StaticBody* drip = nullptr;
+  for (eng::StaticBody* b : test::children_of<eng::StaticBody>(world->_decor.get())) {
+    if (!b->name().starts_with("SnowDrip") || std::abs(b->global_position().y - (top - 0.45f)) > 1e-3f) continue;
+    const Vector3 d = b->global_position() - MC;
+    if (std::abs(eng::wrap_angle(std::atan2(d.x, d.z) - a)) < 0.5f * face + 1e-3f) drip = b;
+  }
+  ASSERT_NE(drip, nullptr) << "the rock's face keeps its drip";
+
+  // From 9 m out beyond the rim and 7 m above the ledge, looking in at the rock.
+  const Vector3 out(std::sin(a), 0.0f, std::cos(a));
+  const Vector3 eye = MC + out * (world->spiral->ledge_radii(tier, a).outer + 9.0f) + Vector3(0.0f, top + 7.0f, 0.0f);
+  const eng::Image img = look(eye, rock->global_position(), "world_ledge_decor.png", 2);
+  EXPECT_GT(around(img, rock->global_position(), 6, blue_rock), 100) << "the rock";
+  EXPECT_GT(around(img, rock->global_position() + out * 2.0f, 4, snow), 60) << "the ledge's snow in front of it";
+  // Under the cap the face shows blue, except where a drip hangs down over it.
+  const Vector3 dp = drip->global_position();
+  float low = 0.0f;
+  for (const Vector3& p : test::children_of<eng::CollisionShape>(drip).at(0)->shape().points) low = std::min(low, p.y);
+  EXPECT_GT(around(img, dp + Vector3(0.0f, 0.7f * low, 0.0f), 4, snow), 60) << "the drip over the face";
+  const Vector3 d = dp - MC;
+  const Vector3 along = SpiralRoute::tangent(std::atan2(d.x, d.z)) * 4.6f;
+  const Vector3 side = glm::length(pixel(dp + along) - Vector2(W / 2, H / 2)) <
+                               glm::length(pixel(dp - along) - Vector2(W / 2, H / 2))
+                           ? dp + along
+                           : dp - along;
+  EXPECT_GT(around(img, side + Vector3(0.0f, 0.7f * low, 0.0f), 4, blue_rock), 60) << "the bare face beside the drip";
+}
+
+TEST_F(LevelBuilderDecorRenderTest, TheCacheBehindTheBaseCampSettlesOnTheGrassFacingTheCamp) {
+  auto* cache = dynamic_cast<LootCache*>(world->_finds->find_child("g_tent"));
+  ASSERT_NE(cache, nullptr);
+  const Vector3 anchor(10.4f, 0.0f, 22.6f);
+  const Vector3 to_camp = glm::normalize(LevelBuilder::CACHE_FACE_TO - anchor);
+  for (int i = 0; i < 3; ++i) tree.tick();
+  const eng::Image img = look(anchor + to_camp * 3.0f + Vector3(0.0f, 1.4f, 0.0f), anchor + Vector3(0.0f, 0.3f, 0.0f),
+                              "world_cache_tent.png", 4);
+  ASSERT_TRUE(cache->placed);
+  EXPECT_NEAR(cache->global_position().y, 0.0f, 0.03f) << "on the ground";
+  EXPECT_LT(glm::length(cache->global_position() - anchor), 2.45f);
+  EXPECT_GT(glm::dot(cache->global_transform().basis.z(), to_camp), 0.95f) << "its front looks at the camp";
+  EXPECT_GT(around(img, cache->global_position() + Vector3(0.0f, 0.25f, 0.0f), 30, wood), 800) << "the chest";
+  EXPECT_GT(around(img, cache->global_position() + Vector3(0.0f, 0.6f, 0.0f), 60, glow), 5) << "its sparkles";
+}
+
+}  // namespace
+}  // namespace tez
