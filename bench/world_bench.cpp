@@ -1,10 +1,10 @@
 // Cost of the generated world: its whole build, headless (no GL), with each later builder's
 // share of it, and a frame of it at 1280x720 on the machine's GL from the base camp, from
-// halfway up (tier 4's ledge, facing tier 5) and at the summit's arrival with the observatory
-// on top (its own draw calls counted apart); and a frame of the summit finale's flight with
-// 6000 beads out. The program also carries the synthetic whole-world frame of the render
-// benchmark, so the frames are measured in one run: only their ratio is stable on a shared
-// machine.
+// halfway up (tier 4's ledge, facing tier 5), 3 m from a waterfall and at the summit's arrival
+// with the observatory on top (its own draw calls counted apart); and a frame of the summit
+// finale's flight with 6000 beads out. The program also carries the synthetic whole-world
+// frame of the render benchmark, so the frames are measured in one run: only their ratio is
+// stable on a shared machine.
 //
 //   bench_world --benchmark_filter='BM_WorldBuild|BM_GeneratedWorldFrame|BM_FinaleFrame|BM_WholeWorldFrame/'
 #include <benchmark/benchmark.h>
@@ -22,6 +22,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
+#include "world/env/waterfall.h"
 #include "world/level_builder.h"
 #include "world/summit/binoculars.h"
 #include "world/summit/finale.h"
@@ -41,6 +42,7 @@ struct Share {
 constexpr Share kShares[] = {
     {"start_area_ms", {7, 10}},
     {"route_ms", {11, 0}},
+    {"ledge_and_caches_ms", {12, 13}},
     {"biome_decor_ms", {14, 0}},
     {"vorn2_ms", {16, 0}},
 };
@@ -90,18 +92,29 @@ tez::Summit* add_summit(LevelBuilder& world, float phi) {
   return summit;
 }
 
-// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 at the
-// summit's arrival looking at the observatory's door.
-void place_camera(eng::Camera3D& camera, const LevelBuilder& world, int where, const tez::Summit* summit) {
+// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 in
+// front of a waterfall on tier 0's face (placed here until the route's waterfalls stand), 3 at
+// the summit's arrival looking at the observatory's door.
+void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where, const tez::Summit* summit) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
-  if (where == 0) {
-    camera.set_position(Vector3(0.0f, 2.4f, 24.5f));
-    camera.look_at(Vector3(0.0f, 10.0f, -40.0f));
+  if (where == 3) {
+    camera.set_position(summit->world(Vector3(0.4f, 1.7f, 6.2f)));
+    camera.look_at(summit->world(Vector3(0.0f, 2.6f, 0.0f)));
     return;
   }
   if (where == 2) {
-    camera.set_position(summit->world(Vector3(0.4f, 1.7f, 6.2f)));
-    camera.look_at(summit->world(Vector3(0.0f, 2.6f, 0.0f)));
+    auto fall = std::make_unique<tez::Waterfall>();
+    fall->width = 1.4f;
+    fall->height = 5.0f;
+    fall->set_position(Vector3(4.0f, 9.0f, world.cliff_z));
+    world.add_child(std::move(fall));
+    camera.set_position(Vector3(4.6f, 6.2f, world.cliff_z + 3.0f));
+    camera.look_at(Vector3(4.0f, 6.5f, world.cliff_z));
+    return;
+  }
+  if (where == 0) {
+    camera.set_position(Vector3(0.0f, 2.4f, 24.5f));
+    camera.look_at(Vector3(0.0f, 10.0f, -40.0f));
     return;
   }
   // Looking in at the middle of tier 5's face 0 from just off tier 4's ledge.
@@ -149,7 +162,7 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   eng::Renderer* renderer = built.renderer;
   LevelBuilder* world = built.world;
   const int where = static_cast<int>(state.range(0));
-  tez::Summit* summit = where == 2 ? add_summit(*world, world->tier_yaw.back()) : nullptr;
+  tez::Summit* summit = where == 3 ? add_summit(*world, world->tier_yaw.back()) : nullptr;
   auto* camera = tree.root()->make_child<eng::Camera3D>("Camera");
   camera->fov = 70.0f;
   camera->far = 2500.0f;
@@ -170,7 +183,7 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
     state.counters["summit_draw_calls"] = with - without / 12.0;
   }
 }
-BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The finale's flight over the built world with 6000 recorded crumbs as beads, all of them out.
 void BM_FinaleFrame(benchmark::State& state) {
