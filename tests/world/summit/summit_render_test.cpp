@@ -195,7 +195,8 @@ TEST_F(SummitRenderTest, TheFinaleLooksThroughTheBinocularsThenFliesRoundWithBea
   tree.tick();
   finale->start();
   ASSERT_TRUE(finale->active);
-  for (int i = 0; i < 180; ++i) tree.frame(1.0 / 60.0);
+  // Frames of a fifth of a second: every one is drawn, and the sequence follows its clock.
+  for (int i = 0; i < 15; ++i) tree.frame(0.2);
   const eng::Image bino = draw("summit_binoculars.png", 2);
   EXPECT_EQ(finale->phase, Finale::Phase::BINOCULARS);
   EXPECT_LT(finale->camera()->global_position().y, top.y + 2.0f);
@@ -204,7 +205,7 @@ TEST_F(SummitRenderTest, TheFinaleLooksThroughTheBinocularsThenFliesRoundWithBea
   EXPECT_LT(count_all(bino, sky), W * H / 20) << "it looks down onto the mountain";
 
   // Late in the flight, when most of the line is out and the camera stands far off.
-  for (int i = 0; i < 60 * 13; ++i) tree.frame(1.0 / 60.0);
+  for (int i = 0; i < 65; ++i) tree.frame(0.2);
   ASSERT_EQ(finale->phase, Finale::Phase::ORBIT);
   const eng::Image orbit = draw("summit_orbit.png", 2);
   EXPECT_GT(finale->beads()->multimesh()->visible_instance_count(), 20);
