@@ -41,7 +41,7 @@ class Team : public eng::Node, public IClimbingTeam, public ITeamCredit, public 
   static constexpr std::string_view COOP_MODE = "coop";
   static constexpr std::string_view RACE_MODE = "race";
   // Seconds of the race countdown.
-  static constexpr float COUNTDOWN_TIME = 3.6f;
+  static constexpr double COUNTDOWN_TIME = 3.6;
   // Mates whose chests are this close share a chalk cloud (m).
   static constexpr float CHALK_RADIUS = 2.4f;
   // A member makes a chalk cloud at most this often (ms).
