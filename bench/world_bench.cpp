@@ -36,6 +36,7 @@ struct Share {
 constexpr Share kShares[] = {
     {"start_area_ms", {7, 10}},
     {"route_ms", {11, 0}},
+    {"ledge_and_caches_ms", {12, 13}},
     {"biome_decor_ms", {14, 0}},
     {"vorn2_ms", {16, 0}},
 };
