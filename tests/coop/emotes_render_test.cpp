@@ -27,10 +27,6 @@ constexpr int H = 320;
 
 class EmotesRenderTest : public test::FigurePictureTest {};
 
-bool near(const Color& px, const Color& want, float eps) {
-  return std::abs(px.r - want.r) < eps && std::abs(px.g - want.g) < eps && std::abs(px.b - want.b) < eps;
-}
-
 TEST_F(EmotesRenderTest, APingMarkerAndTwoBubblesOverTheTeam) {
   test::TeamScene s;
   std::string error;
@@ -79,7 +75,7 @@ TEST_F(EmotesRenderTest, APingMarkerAndTwoBubblesOverTheTeam) {
   const eng::Vector2 label = screen(spot + Vector3(0, 0.55f, 0));
   const Color label_color = orange.lerp(Color(1, 1, 1), 0.3f);
   EXPECT_GT(test::count_in(img, static_cast<int>(label.x), static_cast<int>(label.y), 50, 14,
-                           [&](const Color& px) { return near(px, label_color, 0.1f); }),
+                           [&](const Color& px) { return test::near_rgb(px, label_color, 0.1f); }),
             15)
       << "the sender's name over the marker";
 
@@ -87,13 +83,13 @@ TEST_F(EmotesRenderTest, APingMarkerAndTwoBubblesOverTheTeam) {
   const Color wave = Team::color_of(1).lerp(Color(1, 1, 1), 0.35f);
   const eng::Vector2 b1 = screen(c[1]->global_position() + Vector3(0, 1.42f, 0));
   EXPECT_GT(test::count_in(img, static_cast<int>(b1.x), static_cast<int>(b1.y), 70, 16,
-                           [&](const Color& px) { return near(px, wave, 0.1f); }),
+                           [&](const Color& px) { return test::near_rgb(px, wave, 0.1f); }),
             30)
       << "the wave's bubble";
   const Color help(1.0f, 0.42f, 0.36f);
   const eng::Vector2 b2 = screen(c[2]->global_position() + Vector3(0, 1.42f, 0));
   const int help_px = test::count_in(img, static_cast<int>(b2.x), static_cast<int>(b2.y), 90, 18,
-                                     [&](const Color& px) { return near(px, help, 0.1f); });
+                                     [&](const Color& px) { return test::near_rgb(px, help, 0.1f); });
   EXPECT_GT(help_px, 30) << "the call for help";
 }
 
