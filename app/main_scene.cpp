@@ -1,23 +1,44 @@
 #include "main_scene.h"
 
+#include "core/juice.h"
+#include "core/save_game.h"
 #include "engine/audio/audio_server.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera_3d.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
-#include "game/practice_scene.h"
+#include "game/game_flow.h"
+#include "player/climber.h"
+#include "player/input/default_bindings.h"
 #include "player/orbit_camera.h"
 #include "player/player_root.h"
+#include "player/player_scene.h"
+#include "world/level_builder.h"
 
 namespace tez {
 
 void build_main_scene(eng::SceneTree& tree) {
-  PracticeScene::install_services(tree);
+  if (!tree.service<eng::PhysicsWorld>()) tree.add_service(std::make_unique<eng::PhysicsWorld>());
+  if (auto* input = tree.service<eng::Input>(); input && input->map().actions().empty())
+    input->set_map(default_bindings());
+
+  // A real run keeps its progress: the save is loaded before the world, so whatever the world
+  // builds already shows it.
+  SaveGame::persist = true;
+  SaveGame::load_from_disk();
+
   auto* main = tree.root()->make_child<eng::Node3D>("Main");
   tree.set_current_scene(main);
-  const PracticeScene::Built built = PracticeScene::build(main);
-  if (auto* audio = tree.service<eng::AudioServer>(); audio && built.player && built.player->camera_rig) {
-    audio->set_listener_node(built.player->camera_rig->camera());
-  }
+  main->make_child<LevelBuilder>("World");
+  std::unique_ptr<PlayerRoot> player = PlayerScene::instantiate("Player");
+  Climber* climber = player->get_node_as<Climber>("Climber");
+  climber->set_position(GameFlow::BASE_SPAWN);
+  climber->facing_yaw = 0.0f;
+  PlayerRoot* added = main->add_child(std::move(player));
+  main->make_child<Juice>("Juice");
+  if (auto* audio = tree.service<eng::AudioServer>(); audio && added->camera_rig)
+    audio->set_listener_node(added->camera_rig->camera());
 }
 
 }  // namespace tez

@@ -5,13 +5,12 @@
 // frame: milliseconds (the GPU waited for) and draw calls.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/frame_measure.h"
 #include "engine/core/pcg32.h"
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
@@ -160,39 +159,8 @@ void run(benchmark::State& state, bool batching, bool shadows) {
     state.SkipWithError("no GL context");
     return;
   }
-  w.tree.frame(1.0 / 60.0);  // uploads and batch builds
-  w.renderer->backend().finish();
-  double calls = 0, frames = 0, shadow_elements = 0;
-  // The machine is shared: the process's CPU time over all threads (the GL driver's raster
-  // threads included) says what a frame costs better than the wall clock when it is busy.
-  auto process_cpu = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-  };
-  const double cpu_start = process_cpu();
-  for (auto _ : state) {
-    w.tree.frame(1.0 / 60.0);
-    w.renderer->backend().finish();
-    calls += w.renderer->stats().draw_calls;
-    shadow_elements += double(w.renderer->stats().shadow_elements);
-    frames += 1;
-  }
-  frames = std::max(frames, 1.0);
-  state.counters["all_threads_ms"] = (process_cpu() - cpu_start) * 1000.0 / frames;
-  state.counters["draw_calls"] = calls / frames;
-  state.counters["elements"] = double(w.renderer->stats().elements);
-  // The far splits are redrawn only every few frames: the mean over the frames says more.
-  state.counters["shadow_elements"] = shadow_elements / frames;
+  bench::measure_frames(state, w.tree, *w.renderer);
   state.counters["meshes"] = w.meshes;
-  double verts = 0;
-  for (const auto& item : w.renderer->last_frame().items)
-    if (!item.shadow_only && item.in_view) verts += double(item.mesh->element_count());
-  state.counters["elements_in_view"] = verts;
-  state.counters["static_batches"] = w.renderer->stats().static_batches;
-  state.counters["shadow_casters"] = w.renderer->stats().shadow_casters;
-  state.counters["in_view"] = w.renderer->stats().items_in_view;
-  state.counters["occluded"] = w.renderer->stats().occluded;
 }
 
 void BM_WholeWorldFrame(benchmark::State& state) { run(state, true, true); }

@@ -20,6 +20,10 @@ struct Color {
   constexpr Color operator*(float k) const { return {r * k, g * k, b * k, a}; }
   constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
   constexpr Color operator+(const Color& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
+  // Red, green and blue scaled by 1 - f; opacity kept.
+  constexpr Color darkened(float f) const { return {r * (1.0f - f), g * (1.0f - f), b * (1.0f - f), a}; }
+  // Red, green and blue moved toward 1 by f of the remaining distance; opacity kept.
+  constexpr Color lightened(float f) const { return {r + (1.0f - r) * f, g + (1.0f - g) * f, b + (1.0f - b) * f, a}; }
 };
 
 }  // namespace eng

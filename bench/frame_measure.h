@@ -1,0 +1,53 @@
+// How the drawing benchmarks measure a frame: one warm-up frame (uploads and batch builds),
+// then each iteration draws a frame and waits for the GL to finish it. Reported per frame:
+// wall milliseconds, the process's CPU time over all threads, draw calls and what was drawn.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_tree.h"
+
+namespace bench {
+
+inline void measure_frames(benchmark::State& state, eng::SceneTree& tree, eng::Renderer& renderer) {
+  tree.frame(1.0 / 60.0);
+  renderer.backend().finish();
+  double calls = 0, frames = 0, shadow_elements = 0;
+  // The machine is shared: the process's CPU time over all threads (the GL driver's raster
+  // threads included) says what a frame costs better than the wall clock when it is busy.
+  auto process_cpu = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
+  const double cpu_start = process_cpu();
+  for (auto _ : state) {
+    tree.frame(1.0 / 60.0);
+    renderer.backend().finish();
+    calls += renderer.stats().draw_calls;
+    shadow_elements += double(renderer.stats().shadow_elements);
+    frames += 1;
+  }
+  frames = std::max(frames, 1.0);
+  state.counters["all_threads_ms"] = (process_cpu() - cpu_start) * 1000.0 / frames;
+  state.counters["draw_calls"] = calls / frames;
+  state.counters["elements"] = double(renderer.stats().elements);
+  // The far splits are redrawn only every few frames: the mean over the frames says more.
+  state.counters["shadow_elements"] = shadow_elements / frames;
+  double verts = 0;
+  for (const auto& item : renderer.last_frame().items)
+    if (!item.shadow_only && item.in_view) verts += double(item.mesh->element_count());
+  state.counters["elements_in_view"] = verts;
+  state.counters["static_batches"] = renderer.stats().static_batches;
+  state.counters["shadow_casters"] = renderer.stats().shadow_casters;
+  state.counters["in_view"] = renderer.stats().items_in_view;
+  state.counters["occluded"] = renderer.stats().occluded;
+}
+
+}  // namespace bench

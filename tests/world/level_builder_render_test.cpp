@@ -1,0 +1,121 @@
+// Headless pictures of the built world: from the base camp toward the mountain, and from 150 m
+// out and 60 m up. Checked for sky above, warm rock on the lower tiers and cold blue rock and
+// snow near the top, the grass and the stream in front, and the clouds around the mountain.
+#include "world/level_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/physics/physics_world.h"
+#include "engine/render/camera_3d.h"
+#include "engine/render/multi_mesh_instance_3d.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_tree.h"
+#include "tests/support/gl_test_context.h"
+
+namespace tez {
+namespace {
+
+using eng::Color;
+using eng::Vector2;
+using eng::Vector3;
+
+constexpr int W = 640;
+constexpr int H = 360;
+
+// The share of pixels in a square of half size r around p for which pred holds.
+double share(const eng::Image& img, const Vector2& p, int r, const std::function<bool(const Color&)>& pred) {
+  int n = 0, all = 0;
+  for (int y = std::max(0, int(p.y) - r); y <= std::min(H - 1, int(p.y) + r); ++y)
+    for (int x = std::max(0, int(p.x) - r); x <= std::min(W - 1, int(p.x) + r); ++x) {
+      ++all;
+      if (pred(img.pixel(x, y))) ++n;
+    }
+  return all ? double(n) / all : 0.0;
+}
+
+bool sky(const Color& c) { return c.b > c.r + 0.1f && c.b > 0.6f; }
+bool warm_rock(const Color& c) { return c.r > c.b + 0.08f && c.r > c.g; }
+bool cold(const Color& c) { return c.b > c.r + 0.06f && c.b > 0.55f; }
+bool grass(const Color& c) { return c.g > c.r + 0.1f && c.g > c.b + 0.1f; }
+bool water(const Color& c) { return c.b > c.r + 0.15f && c.g > c.r; }
+bool white(const Color& c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
+
+class LevelBuilderRenderTest : public eng::GlTestContext {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+    eng::GlTestContext::SetUpTestSuite();
+  }
+  void SetUp() override {
+    ASSERT_NE(context, nullptr);
+    renderer = add_renderer(tree, W, H, 2048);
+    ASSERT_NE(renderer, nullptr);
+    tree.add_service(std::make_unique<eng::PhysicsWorld>());
+    world = tree.root()->make_child<LevelBuilder>();
+    camera = tree.root()->make_child<eng::Camera3D>("Camera");
+    camera->fov = 60.0f;
+  }
+  eng::Image look(const Vector3& from, const Vector3& at, const std::string& file) {
+    camera->set_position(from);
+    camera->look_at(at);
+    camera->make_current();
+    return draw(tree, renderer, file, 2);
+  }
+  Vector2 pixel(const Vector3& p) const { return camera->unproject_position(p, Vector2(W, H)); }
+
+  eng::SceneTree tree;
+  eng::Renderer* renderer = nullptr;
+  LevelBuilder* world = nullptr;
+  eng::Camera3D* camera = nullptr;
+};
+
+TEST_F(LevelBuilderRenderTest, FromTheBaseCampTheMountainRisesBehindTheStream) {
+  const eng::Image img = look(Vector3(0.0f, 2.3f, 24.0f), Vector3(0.0f, 14.0f, -62.0f), "world_base_camp.png");
+  EXPECT_GT(share(img, Vector2(W - 40, 80), 20, sky), 0.9) << "sky right of the mountain";
+  // Tier 0's front face, left and right of the middle, and tier 1 above it.
+  for (float x : {-20.0f, 0.0f, 20.0f})
+    EXPECT_GT(share(img, pixel(Vector3(x, 6.0f, world->cliff_z)), 8, warm_rock), 0.8) << "tier 0 at x " << x;
+  EXPECT_GT(share(img, pixel(LevelBuilder::_f1(0.0f, 19.0f)), 8, warm_rock), 0.8) << "tier 1";
+  EXPECT_GT(share(img, pixel(Vector3(-6.0f, 0.0f, 14.0f)), 6, grass), 0.8) << "grass in front";
+  EXPECT_GT(share(img, pixel(Vector3(12.0f, 0.07f, 1.6f)), 2, water), 0.8) << "the stream";
+}
+
+TEST_F(LevelBuilderRenderTest, From150MetresOutTheTiersRunFromWarmRockToSnowAmongClouds) {
+  const Vector3 eye(0.0f, 60.0f, -62.0f + 150.0f);
+  const eng::Image img = look(eye, Vector3(0.0f, 78.0f, -62.0f), "world_far.png");
+  const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
+  // Toward the camera, on the middle of the face of tiers 2 and 7 whose normal looks most at it.
+  auto toward = [&](int tier, float up) {
+    const float r = LevelBuilder::TIERS[static_cast<std::size_t>(tier)].radius * 0.8f;
+    return c + Vector3(0.0f, world->tier_base[tier] + up, r);
+  };
+  EXPECT_GT(share(img, pixel(toward(2, 8.0f)), 6, warm_rock), 0.7) << "tier 2";
+  EXPECT_GT(share(img, pixel(toward(6, 12.0f)), 4, cold), 0.7) << "tier 6";
+  EXPECT_GT(share(img, pixel(c + Vector3(0.0f, 175.0f, 0.0f)), 6, sky), 0.9) << "sky over the summit";
+  // Clouds: most puffs in view beside the mountain show white (the rest are far in the haze or
+  // turn their shaded side this way).
+  auto* puffs = world->get_node_as<eng::MultiMeshInstance3D>("Decor/Clouds/Puffs");
+  ASSERT_NE(puffs, nullptr);
+  const eng::Transform3D ring = puffs->global_transform();
+  const Vector3 forward = -camera->global_transform().basis.z();
+  int in_view = 0, seen = 0;
+  for (int i = 0; i < puffs->multimesh()->instance_count(); ++i) {
+    const Vector3 at = ring.xform(puffs->multimesh()->instance_transform(i).origin);
+    const Vector2 p = pixel(at);
+    if (glm::dot(at - eye, forward) < 0.0f || p.x < 10 || p.y < 10 || p.x > W - 10 || p.y > H - 10) continue;
+    if (std::abs(p.x - W / 2) < 120) continue;  // the mountain may stand in front
+    ++in_view;
+    if (share(img, p, 1, white) > 0.5) ++seen;
+  }
+  EXPECT_GE(in_view, 3);
+  EXPECT_GE(seen, in_view / 2) << seen << " of " << in_view;
+}
+
+}  // namespace
+}  // namespace tez
