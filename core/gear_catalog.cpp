@@ -153,9 +153,6 @@ constexpr GearReward kRewards[] = {
     {"hat_viking", "Найди все 16 тайников"},
 };
 
-constexpr std::string_view kCampIds[] = {"t2", "t3", "t4", "t5", "t6", "t7"};
-constexpr std::string_view kVorn2CampIds[] = {"v2a", "v2b", "v2c"};
-
 }  // namespace
 
 const std::span<const GearItem> GearCatalog::ITEMS{kItems};
@@ -269,14 +266,14 @@ eng::Dictionary GearCatalog::mods_for(const eng::Dictionary& outfit) {
 int GearCatalog::total_caches() { return static_cast<int>(std::size(kCaches)); }
 
 std::vector<std::string> GearCatalog::all_camp_ids() {
-  std::vector<std::string> out(std::begin(kCampIds), std::end(kCampIds));
-  out.insert(out.end(), std::begin(kVorn2CampIds), std::end(kVorn2CampIds));
+  std::vector<std::string> out(CAMP_IDS.begin(), CAMP_IDS.end());
+  out.insert(out.end(), VORN2_CAMP_IDS.begin(), VORN2_CAMP_IDS.end());
   return out;
 }
 
 int GearCatalog::main_camps_lit(const std::vector<std::string>& lit) {
   int n = 0;
-  for (std::string_view camp : kCampIds) {
+  for (std::string_view camp : CAMP_IDS) {
     if (std::find(lit.begin(), lit.end(), camp) != lit.end()) ++n;
   }
   return n;

@@ -3,6 +3,7 @@
 // team caches, the deed rewards and the camp ids. Lookups never fail and change nothing.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,6 +73,10 @@ class GearCatalog {
   static const std::span<const GearCache> CACHES;
   static const std::span<const GearTeamCache> TEAM_CACHES;
   static const std::span<const GearReward> REWARDS;
+  // The ids of the main mountain's six camps in climbing order, and of the second mountain's
+  // three; "base" is in neither.
+  static constexpr std::array<std::string_view, 6> CAMP_IDS = {"t2", "t3", "t4", "t5", "t6", "t7"};
+  static constexpr std::array<std::string_view, 3> VORN2_CAMP_IDS = {"v2a", "v2b", "v2c"};
 
   static bool has_item(std::string_view id);
   // nullptr when the id is not in the catalog.

@@ -12,6 +12,7 @@
 #include "engine/render/primitive_mesh.h"
 #include "world/belay_ring.h"
 #include "world/biome_director.h"
+#include "world/checkpoint.h"
 #include "world/spinner.h"
 #include "world/vorn2.h"
 #include "world/world_kit.h"
@@ -380,6 +381,26 @@ BelayRing* LevelBuilder::_ring(eng::Node* parent, const std::string& title, cons
   ring->spawn_yaw = yaw;
   ring->set_transform(Transform3D(_wall_basis(normal), point));
   return parent->add_child(std::move(ring));
+}
+
+Checkpoint* LevelBuilder::_checkpoint(const std::string& title, const Vector3& position, const Vector3& size) {
+  eng::Node3D* parent = _route.get();
+  if (!parent) parent = this;
+  auto made = std::make_unique<Checkpoint>("Checkpoint");
+  made->checkpoint_name = title;
+  made->size = size;
+  made->set_position(position);
+  Checkpoint* cp = parent->add_child(std::move(made));
+  // The flag on its pole stands just inside the box's +x edge, its tip pointing away along +x.
+  auto* flag = parent->make_child<eng::Node3D>("Flag");
+  flag->set_position(position + Vector3(0.5f * size.x - 0.3f, 0.0f, 0.0f));
+  WorldKit::add_mesh(flag, WorldKit::cylinder(0.04f, 2.2f, 8), Transform3D(Vector3(0.0f, 1.1f, 0.0f)),
+                     Color(0.85f, 0.85f, 0.88f), 0.01f);
+  auto* cloth = WorldKit::add_mesh(flag, eng::PrimitiveMesh::prism(Vector3(0.5f, 0.7f, 0.03f)),
+                                   Transform3D(Basis(Vector3(0.0f, 0.0f, 1.0f), -0.5f * kPi), Vector3(0.36f, 1.9f, 0.0f)),
+                                   Color(0.7f, 0.7f, 0.72f), Checkpoint::FLAG_OUTLINE);
+  cp->flag_mesh = eng::Handle<eng::MeshInstance3D>(cloth);
+  return cp;
 }
 
 eng::Basis LevelBuilder::_wall_basis(const Vector3& normal) {

@@ -38,6 +38,7 @@
 namespace tez {
 
 class BelayRing;
+class Checkpoint;
 class BiomeDirector;
 class Vorn2;
 
@@ -147,6 +148,9 @@ class LevelBuilder : public eng::Node3D {
   // A belay ring at point on a wall facing along normal; clipping gives the title, spawn, yaw.
   BelayRing* _ring(eng::Node* parent, const std::string& title, const eng::Vector3& point, const eng::Vector3& normal,
                    const eng::Vector3& spawn, float yaw = 0.0f);
+  // An unrotated checkpoint of that title and box size at position under "Route_FirstAscent",
+  // with a flag on a pole 0.3 m inside the box's +x edge; the flag turns gold on arrival.
+  Checkpoint* _checkpoint(const std::string& title, const eng::Vector3& position, const eng::Vector3& size);
   // z along the normal, x level along the wall (world x for a vertical normal), y up the wall.
   static eng::Basis _wall_basis(const eng::Vector3& normal);
   // A mesh in the unshaded glowing material, casting no shadow.

@@ -1,0 +1,20 @@
+// The game's spine as the world talks to it: the first member of the group "game_flow" that
+// implements this answers; with none, there is no menu to open.
+#pragma once
+
+#include <string_view>
+
+namespace tez {
+
+class IGameFlow {
+ public:
+  static constexpr std::string_view GROUP = "game_flow";
+
+  virtual ~IGameFlow() = default;
+  // True in a real run, where the pause menu and its camps screen exist.
+  virtual bool menu_available() const = 0;
+  // Opens the pause menu on the camps screen, from the camp with that id.
+  virtual void open_camps_menu(std::string_view camp_id) = 0;
+};
+
+}  // namespace tez
