@@ -14,6 +14,7 @@
 #include "world/biome_director.h"
 #include "world/checkpoint.h"
 #include "world/spinner.h"
+#include "world/spiral_route.h"
 #include "world/vorn2.h"
 #include "world/world_kit.h"
 
@@ -114,6 +115,17 @@ eng::Vector3 LevelBuilder::center_near(const Vector3& point) {
   return Vorn2::is_near(point) ? Vorn2::CENTER : MOUNTAIN_CENTER;
 }
 
+bool LevelBuilder::_blocked(const Vector3& p, float extent, float dy) const {
+  if (!spiral) return false;
+  for (const SpiralRoute::Keepout& k : spiral->keepouts) {
+    if (std::abs(k.point.y - p.y) > dy) continue;
+    const float dx = k.point.x - p.x;
+    const float dz = k.point.z - p.z;
+    if (std::sqrt(dx * dx + dz * dz) < k.radius + extent) return true;
+  }
+  return false;
+}
+
 void LevelBuilder::_ready() {
   if (_built) return;
   _built = true;
@@ -152,6 +164,8 @@ void LevelBuilder::_build() {
   // The cliff ring, the first spiral section and the practice area.
   done(10);
   // The route generator, kept in `spiral`.
+  spiral = std::make_unique<SpiralRoute>(*this);
+  spiral->build();
   done(11);
   // Ledge decoration: _ledge_rocks and _snow_drips become bodies clear of the route.
   done(12);

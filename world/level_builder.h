@@ -40,6 +40,7 @@ namespace tez {
 class BelayRing;
 class Checkpoint;
 class BiomeDirector;
+class SpiralRoute;
 class Vorn2;
 
 class LevelBuilder : public eng::Node3D {
@@ -120,6 +121,8 @@ class LevelBuilder : public eng::Node3D {
   float cliff_z = 0.0f;
   std::vector<float> tier_yaw;
   std::vector<float> tier_base;
+  // The route generator that laid the main route, kept after its build for its records.
+  std::unique_ptr<SpiralRoute> spiral;
   // The second-mountain builder, kept after its build.
   std::unique_ptr<Vorn2> vorn2;
   eng::Handle<eng::WorldEnvironment> world_env;
@@ -141,6 +144,9 @@ class LevelBuilder : public eng::Node3D {
   // The nearer mountain's axis point at ground level: the second mountain's near it, else
   // MOUNTAIN_CENTER.
   static eng::Vector3 center_near(const eng::Vector3& point);
+  // Whether a piece of that extent at p would stand in one of the route's keep-outs: one whose
+  // centre is within dy of p's height and horizontally closer than its radius plus extent.
+  bool _blocked(const eng::Vector3& p, float extent, float dy) const;
 
   // --- fixture builders ----------------------------------------------------------------------
   // An empty node with that name under the builder.
