@@ -177,7 +177,12 @@ void MainMenu::_build_main() {
   _big(col, "wardrobe", "Гардероб и Снаряжение", [this] { show_screen("wardrobe"); });
   _big(col, "difficulty", "Сложность", [this] { show_screen("difficulty"); });
 
-  auto* row = col->make_child<eng::HBoxContainer>("Row");
+  // The row of plain buttons may be wider than the column (in the pause menu); it overhangs
+  // to the right instead of widening the big buttons.
+  auto* row_room = col->make_child<Control>("RowRoom");
+  row_room->custom_minimum_size = eng::Vector2(0.0f, 56.0f);
+  row_room->mouse_filter = Control::MouseFilter::IGNORE;
+  auto* row = row_room->make_child<eng::HBoxContainer>("Row");
   row->separation = COLUMN_GAP;
   row->mouse_filter = Control::MouseFilter::IGNORE;
   _keep("controls", MenuTheme::small_button(row, "controls", "", 300.0f, [this] {
@@ -193,6 +198,7 @@ void MainMenu::_build_main() {
   _stats = eng::Handle<eng::Label>(MenuTheme::label(col, "Stats", "", 18.0f, MenuTheme::DIM));
   _stats->autowrap = true;
   _stats->custom_minimum_size = eng::Vector2(560.0f, 0.0f);
+  _stats->size_flags_horizontal = Control::SIZE_SHRINK_BEGIN;
 }
 
 void MainMenu::refresh_main() {
@@ -385,7 +391,7 @@ void MainMenu::_build_difficulty() {
     inner->separation = 12.0f;
     inner->mouse_filter = Control::MouseFilter::IGNORE;
     const eng::Color colour = Difficulty::COLORS[level];
-    MenuTheme::label(inner, "Name", std::string(Difficulty::NAMES[level]), 34.0f, colour);
+    MenuTheme::label(inner, "Name", std::string(Difficulty::NAMES[level]), 34.0f, colour)->autowrap = true;
     auto* bar = inner->make_child<eng::ColorRect>("Bar", colour);
     bar->custom_minimum_size = eng::Vector2(0.0f, 5.0f);
     bar->mouse_filter = Control::MouseFilter::IGNORE;

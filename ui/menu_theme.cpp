@@ -35,7 +35,10 @@ const std::shared_ptr<eng::Theme>& MenuTheme::theme() {
     focus.set_border_width_all(FOCUS_BORDER);
     focus.border_color = FOCUS;
     th->button_focus = focus;
-    th->panel = panel(eng::Color(0.06f, 0.08f, 0.13f, 0.94f));
+    eng::StyleBox sheet = panel(eng::Color(0.06f, 0.08f, 0.13f, 0.94f));
+    sheet.content_margin[0] = sheet.content_margin[2] = 30.0f;
+    sheet.content_margin[1] = sheet.content_margin[3] = 24.0f;
+    th->panel = sheet;
     eng::StyleBox field = panel(eng::Color(0.04f, 0.05f, 0.09f, 0.95f), eng::Color(0.45f, 0.5f, 0.6f, 1.0f), 2.0f);
     th->line_edit_normal = field;
     field.border_color = FOCUS;

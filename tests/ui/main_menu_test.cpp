@@ -94,12 +94,11 @@ TEST_F(MainMenuTest, KeysAndPadWalkTheMainScreen) {
     press(eng::Key::DOWN);
     seen.push_back(focused_name());
   }
-  for (eng::PadButton b : {eng::PadButton::DPAD_DOWN, eng::PadButton::DPAD_DOWN, eng::PadButton::DPAD_LEFT,
-                           eng::PadButton::DPAD_RIGHT}) {
+  for (eng::PadButton b : {eng::PadButton::DPAD_DOWN, eng::PadButton::DPAD_DOWN, eng::PadButton::DPAD_RIGHT}) {
     press_pad(b);
     seen.push_back(focused_name());
   }
-  EXPECT_THAT(seen, ElementsAre("resume", "new", "continue", "camps", "difficulty", "to_menu", "controls", "to_menu"));
+  EXPECT_THAT(seen, ElementsAre("resume", "new", "continue", "camps", "difficulty", "controls", "to_menu"));
   press_pad(eng::PadButton::A);
   frames(0.2);
   EXPECT_TRUE(flow->calls.empty()) << "the title menu comes behind the black fade";
