@@ -88,9 +88,11 @@ int main(int argc, char** argv) {
         return 1;
       }
     } else if (!headless) {
-      window = eng::Window::create({}, &error);
+      eng::Window::Options window_options;
+      window_options.require_display = true;
+      window = eng::Window::create(window_options, &error);
       if (!window) {
-        std::fprintf(stderr, "tez0: cannot open a window: %s\n", error.c_str());
+        std::fprintf(stderr, "tez0: cannot open a window: %s; try --screenshot PATH or --headless\n", error.c_str());
         return 1;
       }
       window->listen(*pump);

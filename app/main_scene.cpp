@@ -22,9 +22,9 @@ void build_main_scene(eng::SceneTree& tree) {
   if (auto* input = tree.service<eng::Input>(); input && input->map().actions().empty())
     input->set_map(default_bindings());
 
-  // The scene is put together outside the tree and made the running scene before it enters:
-  // every node enters before any is ready, so the game flow sees a real run and loads the save before the world is
-  // built, so whatever the world builds already shows it.
+  // The scene is put together outside the tree and made the running scene before it enters.
+  // Every node enters before any is ready, so the game flow sees a real run and loads the save
+  // before the world is built, and whatever the world builds already shows it.
   auto main = std::make_unique<eng::Node3D>("Main");
   main->make_child<LevelBuilder>("World");
   std::unique_ptr<PlayerRoot> player = PlayerScene::instantiate("Player");

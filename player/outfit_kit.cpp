@@ -514,14 +514,9 @@ std::string OutfitKit::item_in(const eng::Dictionary& outfit, std::string_view s
   return v && v->is_string() ? v->string_ref() : std::string();
 }
 
-eng::Color OutfitKit::darkened(const eng::Color& c, float d) {
-  const float k = 1.0f - d;
-  return {c.r * k, c.g * k, c.b * k, c.a};
-}
+eng::Color OutfitKit::darkened(const eng::Color& c, float d) { return c.darkened(d); }
 
-eng::Color OutfitKit::lightened(const eng::Color& c, float d) {
-  return {c.r + (1.0f - c.r) * d, c.g + (1.0f - c.g) * d, c.b + (1.0f - c.b) * d, c.a};
-}
+eng::Color OutfitKit::lightened(const eng::Color& c, float d) { return c.lightened(d); }
 
 eng::Color OutfitKit::jacket_color(std::string_view item_id, int team_slot) {
   if (item_id == "jacket_team" && team_slot >= 0) return Team::color_of(team_slot);

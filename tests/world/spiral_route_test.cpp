@@ -621,6 +621,21 @@ TEST_F(SpiralRouteTest, ABuildWithoutSegmentBuildersStillEndsOnEveryTier) {
   EXPECT_EQ(topouts, 7);
 }
 
+TEST_F(SpiralRouteTest, TheLevelBuilderLaysTheRouteUnderItsRouteGroupAndKeepsIt) {
+  ASSERT_NE(lb->spiral, nullptr);
+  const SpiralRoute& r = *lb->spiral;
+  EXPECT_EQ(r.root, lb->get_node("Route_FirstAscent/Route_Spiral"));
+  EXPECT_EQ(r.lb, lb);
+  int topouts = 0;
+  for (const auto& c : r.root->children()) topouts += c->name().ends_with("_topout") ? 1 : 0;
+  EXPECT_EQ(topouts, 7);
+  // Every tier's exit keeps decoration off: the level builder asks the route's keep-outs.
+  ASSERT_FALSE(r.keepouts.empty());
+  const SpiralRoute::Keepout& k = r.keepouts.front();
+  EXPECT_TRUE(lb->_blocked(k.point, 0.0f, 0.5f));
+  EXPECT_FALSE(lb->_blocked(k.point + Vector3(0.0f, 400.0f, 0.0f), 0.0f, 0.5f));
+}
+
 TEST_F(SpiralRouteTest, BlockedSeesKeepOutsWithinTheirRadiusPlusExtentAndTheHeightBand) {
   ASSERT_NE(lb->spiral, nullptr);
   lb->spiral->keepouts.clear();

@@ -253,13 +253,9 @@ eng::Basis Mechanism::lying_along_z() {
   return eng::Basis(eng::Vector3(1.0f, 0.0f, 0.0f), static_cast<float>(eng::kPi) * 0.5f);
 }
 
-eng::Color Mechanism::darkened(const eng::Color& c, float d) {
-  return eng::Color(c.r * (1.0f - d), c.g * (1.0f - d), c.b * (1.0f - d), c.a);
-}
+eng::Color Mechanism::darkened(const eng::Color& c, float d) { return c.darkened(d); }
 
-eng::Color Mechanism::lightened(const eng::Color& c, float d) {
-  return eng::Color(c.r + (1.0f - c.r) * d, c.g + (1.0f - c.g) * d, c.b + (1.0f - c.b) * d, c.a);
-}
+eng::Color Mechanism::lightened(const eng::Color& c, float d) { return c.lightened(d); }
 
 bool Mechanism::cable_stations_ok(const eng::Vector3& a, const eng::Vector3& b) {
   const eng::Vector3 d = b - a;
