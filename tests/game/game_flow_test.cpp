@@ -157,7 +157,9 @@ TEST_F(GameFlowTest, EachWayBetweenTheModes) {
     EXPECT_EQ(flow->menu()->is_open(), row.mode != Mode::PLAY);
     EXPECT_EQ(flow->doll()->is_visible(), row.mode == Mode::MENU);
     EXPECT_EQ(flow->menu_camera()->is_current(), row.mode == Mode::MENU);
-    if (row.mode == Mode::PAUSED) EXPECT_TRUE(flow->menu()->in_game());
+    if (row.mode == Mode::PAUSED) {
+      EXPECT_TRUE(flow->menu()->in_game());
+    }
   }
 }
 

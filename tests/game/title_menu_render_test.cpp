@@ -132,7 +132,9 @@ TEST_F(TitleMenuRenderTest, EachShotKeepsItsSubjectRightOfTheMenu) {
     const GameFlow::Shot s = GameFlow::menu_shot(shot, times[shot], f, GameFlow::seat_for(f));
     const eng::Vector2 at = flow->menu_camera()->unproject_position(s.look, eng::Vector2(W, H));
     EXPECT_NEAR(at.x, W * 0.5f * (1.0f + s.k), 8.0f);
-    if (s.k > 0.0f) EXPECT_GE(at.x, 670.0f) << "clear of the menu column";
+    if (s.k > 0.0f) {
+      EXPECT_GE(at.x, 670.0f) << "clear of the menu column";
+    }
     // The camp shot's seated hero is a busy little figure; the mountain fills the other two
     // shots below their look point, unlike the sky at the top right.
     if (shot == 0) {
