@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "coop/team.h"
 #include "core/difficulty.h"
 #include "core/gear_catalog.h"
 #include "core/juice.h"
@@ -408,6 +409,11 @@ void GameFlow::start_new() {
 void GameFlow::continue_last() { travel_to(SaveGame::last_camp); }
 
 void GameFlow::travel_to(std::string_view camp_id) {
+  if (Team::race_active()) {
+    _leave_menu();
+    _toast(std::string(RACE_TOAST), TOAST_SECONDS);
+    return;
+  }
   _through_fade([this, id = std::string(camp_id)]() mutable {
     Campfire* fire = find_fire(id);
     if (!fire || !SaveGame::is_lit(id)) {

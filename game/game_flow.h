@@ -67,6 +67,7 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   static constexpr std::string_view SUMMIT_REASON = "Награда за вершину";
   static constexpr std::string_view CAMPS_REASON = "Все 6 костров разожжены!";
   static constexpr std::string_view FINDS_REASON = "Все 16 тайников найдены!";
+  static constexpr std::string_view RACE_TOAST = "В гонке к кострам не переносятся — только своими руками!";
 
   // One frame of a menu shot: the camera's position, what it looks at, and the framing shift
   // (how many half-widths right of the centre the subject sits).
