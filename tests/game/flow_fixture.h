@@ -28,6 +28,7 @@
 #include "player/player_scene.h"
 #include "tests/core/temp_data_dir.h"
 #include "tests/support/physics_scene.h"
+#include "tests/world/camp_fixture.h"
 #include "ui/i_hud.h"
 #include "ui/i_hud_modes.h"
 #include "ui/main_menu.h"
@@ -127,15 +128,10 @@ class FlowFixture : public ::testing::Test {
   }
   GameFlow* build() { return build(Options{}); }
 
+  // The camp tests' fire (titled after its id, its spawn 1.5 m in front), on a tier.
   static std::unique_ptr<Campfire> make_fire(const std::string& id, const eng::Vector3& at, int tier, bool lit) {
-    auto f = std::make_unique<Campfire>("Campfire_" + id);
-    f->camp_id = id;
-    f->title = id == "base" ? "Базовый лагерь" : "Лагерь «" + id + "»";
+    std::unique_ptr<Campfire> f = CampFixture::make_fire(id, at, lit);
     f->tier = tier;
-    f->lit = lit;
-    f->set_position(at);
-    f->spawn_point = at + eng::Vector3(0.0f, 0.7f, 1.5f);
-    f->spawn_yaw = 0.5f;
     return f;
   }
 

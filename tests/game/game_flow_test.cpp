@@ -12,6 +12,7 @@
 #include "engine/audio/audio_player.h"
 #include "engine/core/math_funcs.h"
 #include "engine/input/system_notifications.h"
+#include "engine/platform/main_loop.h"
 #include "engine/render/camera_3d.h"
 #include "player/belay_rope.h"
 #include "player/hero_doll.h"
@@ -472,6 +473,26 @@ TEST_F(GameFlowTest, TheSystemTellingUsToStopSavesTheGame) {
   forget_save_file();
   flow->quit_game();
   EXPECT_TRUE(saved());
+}
+
+TEST_F(GameFlowTest, TheMainLoopStoppingSaves) {
+  // SIGINT and SIGTERM end the loop the same way: through quit, which says it is about to stop.
+  auto* loop = scene.tree.add_service(std::make_unique<eng::MainLoop>(scene.tree, eng::MainLoop::Options{.headless = true}));
+  build();
+  to_play();
+  forget_save_file();
+  loop->quit(0);
+  EXPECT_TRUE(saved());
+}
+
+TEST_F(GameFlowTest, TheQuitButtonSavesAndStopsTheLoop) {
+  auto* loop = scene.tree.add_service(std::make_unique<eng::MainLoop>(scene.tree, eng::MainLoop::Options{.headless = true}));
+  build();
+  forget_save_file();
+  flow->menu()->button("quit")->pressed.emit();
+  EXPECT_TRUE(saved());
+  EXPECT_TRUE(loop->is_quitting());
+  EXPECT_EQ(loop->exit_code(), 0);
 }
 
 TEST_F(GameFlowTest, OnAPhoneLosingFocusOpensThePauseMenu) {
