@@ -12,11 +12,13 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
 #include "tests/support/gl_test_scene.h"
+#include "tests/support/image_count.h"
 #include "world/world_kit.h"
 
 namespace tez {
 namespace {
 
+using test::count_in;
 using eng::Color;
 using eng::Vector3;
 using Kind = Hold::Kind;
@@ -33,15 +35,6 @@ bool is_outline(const Color& c) {
 // The label's unshaded ink (0.25, 0.14, 0.08).
 bool is_ink(const Color& c) {
   return std::abs(c.r - 0.25f) < 0.06f && std::abs(c.g - 0.14f) < 0.05f && std::abs(c.b - 0.08f) < 0.05f;
-}
-
-template <class F>
-int count_in(const eng::Image& img, int cx, int cy, int half_w, int half_h, F&& pred) {
-  int n = 0;
-  for (int y = cy - half_h; y <= cy + half_h; ++y)
-    for (int x = cx - half_w; x <= cx + half_w; ++x)
-      if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && pred(img.pixel(x, y))) ++n;
-  return n;
 }
 
 // The font service comes before the renderer.

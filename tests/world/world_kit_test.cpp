@@ -12,10 +12,12 @@
 #include "engine/physics/collision_shape.h"
 #include "engine/scene/scene_tree.h"
 #include "tests/support/expect_vec_near.h"
+#include "tests/support/node_query.h"
 
 namespace tez {
 namespace {
 
+using test::children_of;
 using eng::Basis;
 using eng::Color;
 using eng::Shape;
@@ -24,14 +26,6 @@ using eng::Vector3;
 using Kind = Hold::Kind;
 
 constexpr float kEps = 1e-4f;
-
-template <class T>
-std::vector<T*> children_of(const eng::Node* n) {
-  std::vector<T*> out;
-  for (const auto& c : n->children())
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-  return out;
-}
 
 eng::CollisionShape* only_shape(const eng::Node* body) {
   const auto shapes = children_of<eng::CollisionShape>(body);
