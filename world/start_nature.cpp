@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/toon.h"
+#include "engine/core/math_funcs.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/render/multi_mesh.h"
 #include "engine/render/multi_mesh_instance_3d.h"
@@ -22,8 +23,8 @@ using eng::Transform3D;
 using eng::Vector3;
 
 constexpr Vector3 kUp(0.0f, 1.0f, 0.0f);
-constexpr float kDeg = 3.14159265358979f / 180.0f;
-constexpr float kTau = 6.28318530717959f;
+constexpr float kDeg = static_cast<float>(eng::kPi / 180.0);
+constexpr float kTau = static_cast<float>(eng::kTau);
 
 constexpr const char* SCALE_META = "tree_scale";
 constexpr const char* TURNS_META = "cone_turns";

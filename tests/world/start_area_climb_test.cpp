@@ -4,9 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +51,10 @@ struct Outcome {
   float highest_hand = 0.0f;
 };
 
-Outcome run(const Climb& climb) {
+// Builds the world, then runs the climb made for it.
+Outcome run(const std::function<Climb(const LevelBuilder&)>& make) {
   test::PhysicsScene s;
-  s.root()->make_child<LevelBuilder>();
+  const Climb climb = make(*s.root()->make_child<LevelBuilder>());
   auto made = std::make_unique<Climber>();
   made->set_position(climb.start);
   Climber* c = s.root()->add_child(std::move(made));
@@ -143,8 +144,11 @@ Climb cliff_climb(float cliff_z) {
 }
 
 TEST(StartAreaClimbTest, TheCliffGoesUpItsWallHoldsToTheRoof) {
-  const float cliff_z = LevelBuilder::MOUNTAIN_CENTER.z + 52.0f * std::cos(3.14159265f / 12.0f);
-  const Outcome a = run(cliff_climb(cliff_z));
+  float cliff_z = 0.0f;
+  const Outcome a = run([&](const LevelBuilder& w) {
+    cliff_z = w.cliff_z;
+    return cliff_climb(cliff_z);
+  });
   ASSERT_FALSE(a.grip_points.empty());
   // The last grip is the first jug under the roof: it hangs from 8.36 to 8.6 m, 0.55 m out.
   const Vector3 last = a.grip_points.back();
@@ -156,7 +160,7 @@ TEST(StartAreaClimbTest, TheCliffGoesUpItsWallHoldsToTheRoof) {
 }
 
 TEST(StartAreaClimbTest, TheBoulderGoesUpItsJugsToAMantleOnTop) {
-  const Outcome a = run(boulder_climb());
+  const Outcome a = run([](const LevelBuilder&) { return boulder_climb(); });
   EXPECT_TRUE(a.mantled);
   EXPECT_EQ(a.state, Climber::GROUNDED);
   EXPECT_NEAR(a.position.y, 3.0f + 0.6f, 0.1f) << "standing on the boulder's top";

@@ -18,6 +18,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "game/game_flow.h"
+#include "tests/support/node_query.h"
 #include "tests/support/physics_scene.h"
 #include "world/belay_ring.h"
 #include "world/camera_zone.h"
@@ -39,17 +40,10 @@ using eng::Vector3;
 using K = Hold::Kind;
 using S = Hold::Surface;
 
+// Every T below node (none below a missing node).
 template <typename T>
-void collect(eng::Node* node, std::vector<T*>& out) {
-  if (auto* t = dynamic_cast<T*>(node)) out.push_back(t);
-  for (const auto& c : node->children()) collect(c.get(), out);
-}
-
-template <typename T>
-std::vector<T*> all_under(eng::Node* node) {
-  std::vector<T*> out;
-  if (node) collect(node, out);
-  return out;
+std::vector<T*> all_under(const eng::Node* node) {
+  return node ? test::descendants_of<T>(node) : std::vector<T*>{};
 }
 
 bool inside(const Checkpoint& cp, const Vector3& p) {
