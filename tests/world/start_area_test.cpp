@@ -15,7 +15,9 @@
 #include "core/gear_catalog.h"
 #include "core/phys_layers.h"
 #include "core/touch_mode.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/omni_light_3d.h"
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "game/game_flow.h"
 #include "tests/support/node_query.h"
@@ -434,6 +436,17 @@ TEST_F(StartAreaTest, NatureKeepsOffThePathAndTheMountainAndIsDrawnInAFewBatches
     EXPECT_GE(std::hypot(p.x - axis.x, p.z - axis.z), 60.0f);
     EXPECT_FALSE(std::abs(p.x) < 18.0f && p.z > -16.0f && p.z < 30.0f) << "in the start corridor";
   }
+  // A tree collides by its trunk: a cylinder 0.3 s wide and 2 s high standing on the ground.
+  for (const auto& t : trees->children()) {
+    auto* shape = t->get_node_as<eng::CollisionShape>("CollisionShape");
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->shape().kind, eng::Shape::Kind::CYLINDER);
+    const float s = shape->shape().height * 0.5f;
+    EXPECT_NEAR(shape->shape().radius, 0.3f * s, 1e-5f);
+    EXPECT_NEAR(shape->global_position().y, s, 1e-5f);
+    EXPECT_GE(s, 0.8f);
+    EXPECT_LE(s, 1.6f);
+  }
   EXPECT_LE(scattered, StartNature::MAX_TREES);
   EXPECT_GE(scattered, StartNature::MAX_TREES - 5) << "1500 attempts place nearly all of them";
   for (eng::StaticBody* rock : all_under<eng::StaticBody>(world->get_node("Decor/Rocks"))) {
@@ -528,6 +541,12 @@ TEST_F(StartAreaTest, StationsSitInTheirGroupsWithTheirCameraZonesAndEveryMeshSt
     EXPECT_EQ(found[0]->size, z.size);
     EXPECT_FLOAT_EQ(found[0]->extra_distance, z.extra);
   }
+  auto* lamp = world->get_node_as<eng::OmniLight3D>("Route_FirstAscent/3_Deck/DeckLamp");
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_NEAR(glm::distance(lamp->global_position(), Vector3(2.8f, 5.0f, -9.5f)), 0.0f, 1e-5f);
+  EXPECT_EQ(lamp->color, eng::Color(1.0f, 0.8f, 0.5f));
+  EXPECT_FLOAT_EQ(lamp->energy, 0.8f);
+  EXPECT_FLOAT_EQ(lamp->range, 7.0f);
   for (const char* s : stations)
     for (eng::MeshInstance3D* m : all_under<eng::MeshInstance3D>(world->get_node(std::string("Route_FirstAscent/") + s))) {
       bool in_ring = false;
