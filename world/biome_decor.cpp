@@ -412,8 +412,9 @@ eng::Node3D* BiomeDecor::adit(int tier, float phi, int number) {
   group->set_transform(frame);
   auto at = [&](float lx, float ly, float lz) { return frame.xform(Vector3(lx, ly, lz)); };
   const Basis b = fr.flat();
-  still(WorldKit::add_mesh(group, WorldKit::box(Vector3(1.7f, 2.2f, 0.04f)), Transform3D(Basis(), Vector3(0, 1.1f, 0.03f)),
-                           ADIT_MOUTH, 0.0f, false));
+  // The mouth is dark whatever the light.
+  still(LevelBuilder::_glow(group, WorldKit::box(Vector3(1.7f, 2.2f, 0.04f)), Transform3D(Basis(), Vector3(0.0f, 1.1f, 0.03f)),
+                            ADIT_MOUTH, 0.0f));
   for (float side : {-0.95f, 0.95f}) _rod(at(side, 0.0f, 0.16f), at(side, 2.45f, 0.16f), 0.1f, C_TIMBER);
   still(WorldKit::add_mesh(group, WorldKit::box(Vector3(2.4f, 0.26f, 0.32f)), Transform3D(Basis(), Vector3(0, 2.5f, 0.16f)),
                            C_TIMBER, WorldKit::OUTLINE_PROP));
