@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "core/phys_layers.h"
 #include "core/toon.h"
@@ -55,6 +56,7 @@ constexpr Color NUGGET_BLUE{0.45f, 0.85f, 1.0f};
 constexpr Color LANTERN_CORE{1.0f, 0.74f, 0.35f};
 constexpr Color LAMP_LIGHT{1.0f, 0.7f, 0.4f};
 constexpr Color PIPE_COLOR{0.5f, 0.42f, 0.36f};
+constexpr float ICE_GLOSS = 0.6f;
 
 // --- adits -----------------------------------------------------------------------------------
 constexpr int ADITS_PER_TIER = 2;
@@ -120,16 +122,16 @@ eng::StaticBody* prop_body(eng::Node3D* parent, const char* name, const Vector3&
   return body;
 }
 
-// A mesh that never moves.
-eng::MeshInstance3D* still(eng::MeshInstance3D* m) {
-  m->set_static(true);
-  return m;
-}
 
-// Every mesh directly under a node that never moves.
-void still_meshes(eng::Node* node) {
-  for (const auto& c : node->children())
-    if (auto* m = dynamic_cast<eng::MeshInstance3D*>(c.get())) m->set_static(true);
+// Every node below n that is a T.
+template <class T>
+std::vector<T*> descendants(eng::Node* n) {
+  std::vector<T*> out;
+  for (const auto& c : n->children()) {
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (T* d : descendants<T>(c.get())) out.push_back(d);
+  }
+  return out;
 }
 
 // The convex hull of a unit ball's points under a transform.
@@ -258,6 +260,9 @@ void BiomeDecor::_rim_icicles() {
         icicle->length = rng.randf_range(1.8f, 2.6f);
         icicle->set_transform(Transform3D(fr.flat(), p));
         Icicle* made = root->add_child(std::move(icicle));
+        // Up on the rim they are too small to shade anything, and every caster is drawn again
+        // for each shadow split.
+        for (auto* m : descendants<eng::MeshInstance3D>(made)) m->set_cast_shadow(false);
         sp.add_mech("icicle_rim", made);
         ++hung;
       }
@@ -338,13 +343,11 @@ eng::Node3D* BiomeDecor::ore_pile(eng::Node3D* parent, const Vector3& p, float s
   const Vector3 centre = kUp * (0.1f * s);
   auto* body = prop_body(parent, "OrePile", p + centre, ball_hull(Transform3D(shape_basis, Vector3(0.0f))));
   _put(BALL, Basis(kUp, yaw), Vector3(1.3f * s, 0.55f * s, 1.0f * s), p + centre, color);
-  static const std::shared_ptr<eng::Mesh> nugget = WorldKit::faceted(*WorldKit::sphere(0.07f, 5, 3));
   for (int i = 0; i < 4; ++i) {
     const float a = rng.randf() * kTau;
     // Half way up the flank, a little proud of it.
     const Vector3 on_flank = shape_basis.xform(Vector3(0.9f * std::sin(a), 0.5f, 0.9f * std::cos(a)));
-    still(LevelBuilder::_glow(body, nugget, Transform3D(Basis(), on_flank),
-                              i % 2 == 0 ? NUGGET_GOLD : NUGGET_BLUE, 1.4f));
+    _put(GLOW_NUGGET, Basis(kUp, a), Vector3(0.11f), p + centre + on_flank, i % 2 == 0 ? NUGGET_GOLD : NUGGET_BLUE);
   }
   return body;
 }
@@ -358,11 +361,9 @@ eng::Node3D* BiomeDecor::lamp_post(eng::Node3D* parent, const Vector3& p, bool w
   out.y = 0.0f;
   out = glm::length(out) > 1e-4f ? glm::normalize(out) : Vector3(0.0f, 0.0f, 1.0f);
   _rod(p + kUp * 2.15f, p + kUp * 2.15f + out * 0.45f, 0.035f, C_TIMBER);
-  const Vector3 lantern = out * 0.4f + kUp * (1.95f - 1.1f);
-  still(WorldKit::add_mesh(body, WorldKit::box(Vector3(0.18f, 0.24f, 0.18f)), Transform3D(Basis(), lantern + kUp * 0.02f),
-                           C_IRON, 0.0f, false));
-  still(LevelBuilder::_glow(body, WorldKit::box(Vector3(0.2f, 0.16f, 0.2f)), Transform3D(Basis(), lantern), LANTERN_CORE,
-                            2.4f));
+  const Vector3 lantern = p + out * 0.4f + kUp * 1.95f;
+  _put(BOX, Basis(), Vector3(0.16f, 0.05f, 0.16f), lantern + kUp * 0.1f, C_IRON);
+  _put(GLOW_LAMP, Basis(), Vector3(0.13f, 0.16f, 0.13f), lantern, LANTERN_CORE);
   if (with_light) _light(body, out * 0.4f + kUp * (1.7f - 1.1f), 1.0f);
   return body;
 }
@@ -412,12 +413,9 @@ eng::Node3D* BiomeDecor::adit(int tier, float phi, int number) {
   group->set_transform(frame);
   auto at = [&](float lx, float ly, float lz) { return frame.xform(Vector3(lx, ly, lz)); };
   const Basis b = fr.flat();
-  // The mouth is dark whatever the light.
-  still(LevelBuilder::_glow(group, WorldKit::box(Vector3(1.7f, 2.2f, 0.04f)), Transform3D(Basis(), Vector3(0.0f, 1.1f, 0.03f)),
-                            ADIT_MOUTH, 0.0f));
+  _put(BOX, b, Vector3(1.7f, 2.2f, 0.04f), at(0.0f, 1.1f, 0.03f), ADIT_MOUTH);
   for (float side : {-0.95f, 0.95f}) _rod(at(side, 0.0f, 0.16f), at(side, 2.45f, 0.16f), 0.1f, C_TIMBER);
-  still(WorldKit::add_mesh(group, WorldKit::box(Vector3(2.4f, 0.26f, 0.32f)), Transform3D(Basis(), Vector3(0, 2.5f, 0.16f)),
-                           C_TIMBER, WorldKit::OUTLINE_PROP));
+  _put(BOX, b, Vector3(2.4f, 0.26f, 0.32f), at(0.0f, 2.5f, 0.16f), C_TIMBER);
   for (int i = 0; i < 6; ++i) {
     const float bx = -0.72f + 0.29f * static_cast<float>(i);
     _rod(at(bx, 0.0f, 0.1f), at(bx, 2.2f, 0.1f), 0.025f, C_IRON);
@@ -427,33 +425,28 @@ eng::Node3D* BiomeDecor::adit(int tier, float phi, int number) {
   WorldKit::label(group, eng::fmt("ШТОЛЬНЯ №%d", number), Transform3D(Basis(), Vector3(0.0f, 2.5f, 0.33f)), 40.0f,
                   ADIT_LABEL);
   if (lights < MAX_LIGHTS) {
-    still(LevelBuilder::_glow(group, WorldKit::box(Vector3(0.16f, 0.2f, 0.16f)),
-                              Transform3D(Basis(), Vector3(0.7f, 2.25f, 0.42f)), ADIT_GLOW, 2.4f));
+    _put(GLOW_LAMP, b, Vector3(0.16f, 0.2f, 0.16f), at(0.7f, 2.25f, 0.42f), ADIT_GLOW);
     _light(group, Vector3(0.7f, 2.1f, 0.7f), 1.2f);
   }
   // Rails out of the mouth on sleepers.
   for (float side : {-0.38f, 0.38f}) _rod(at(side, 0.075f, 0.2f), at(side, 0.075f, depth), 0.025f, C_RAIL);
-  auto sleeper = WorldKit::box(Vector3(1.0f, 0.05f, 0.14f));
   const int sleepers = static_cast<int>(std::floor(depth / SLEEPER_PITCH));
   for (int i = 0; i < sleepers; ++i)
-    still(WorldKit::add_mesh(group, sleeper,
-                             Transform3D(Basis(), Vector3(0.0f, 0.025f, 0.35f + SLEEPER_PITCH * static_cast<float>(i))),
-                             C_TIMBER, 0.0f, false));
+    _put(BOX, b, Vector3(1.0f, 0.05f, 0.14f), at(0.0f, 0.025f, 0.35f + SLEEPER_PITCH * static_cast<float>(i)), C_TIMBER);
   // The mine cart with its load of ore and gems.
   const float cz = std::clamp(0.62f * depth, 1.2f, depth - 0.6f);
-  auto* cart = WorldKit::solid_box(group, Vector3(0.95f, 0.6f, 1.2f), Transform3D(Basis(), Vector3(0.0f, 0.5f, cz)),
-                                   C_IRON, WorldKit::OUTLINE_PROP);
+  auto* cart = WorldKit::collider_box(group, Vector3(0.95f, 0.6f, 1.2f), Transform3D(Basis(), Vector3(0.0f, 0.5f, cz)));
   cart->set_name("MineCart");
-  still_meshes(cart);
+  _put(BOX, b, Vector3(0.95f, 0.6f, 1.2f), at(0.0f, 0.5f, cz), C_IRON);
   const Basis axle = b * Basis(Vector3(0.0f, 0.0f, 1.0f), 0.5f * kPi);
   for (float wx : {-0.5f, 0.5f})
     for (float wz : {-0.4f, 0.4f}) _put(CYLINDER, axle, Vector3(0.14f, 0.06f, 0.14f), at(wx, 0.16f, cz + wz), C_IRON);
   _put(BALL, b, Vector3(0.42f, 0.18f, 0.52f), at(0.0f, 0.8f, cz), C_ORE);
-  auto gem = WorldKit::faceted(*WorldKit::sphere(0.07f, 5, 3));
+  const Basis gem_turn = b * Basis(glm::normalize(Vector3(1.0f, 1.0f, 0.0f)), 0.6f);
   for (const Color& color : GEMS) {
     const float gx = rng.randf_range(-0.3f, 0.3f);
     const float gz = rng.randf_range(-0.4f, 0.4f);
-    still(LevelBuilder::_glow(cart, gem, Transform3D(Basis(), Vector3(gx, 0.38f, gz)), color, 1.6f));
+    _put(GLOW_GEM, gem_turn, Vector3(0.12f), at(gx, 0.88f, cz + gz), color);
   }
   sp.keepout(fr.p(x, y, depth * 0.5f), depth * 0.5f + 0.6f);
   _count("adit");
@@ -470,10 +463,11 @@ eng::Node3D* BiomeDecor::wall_pipe(int tier, float phi) {
   const Vector3 b = fr.p(x + half, y, PIPE_OUT);
   for (const Vector3& q : {a, fr.p(x, y, PIPE_OUT), b})
     if (!is_free(q, 0.45f, 0.9f)) return nullptr;
-  eng::StaticBody* pipe = WorldKit::beam(root, a, b, 0.13f, PIPE_COLOR, false, WorldKit::OUTLINE_PROP);
-  pipe->set_name("WallPipe");
-  still_meshes(pipe);
   const Basis along = WorldKit::basis_y_to(b - a);
+  eng::StaticBody* pipe = WorldKit::static_body(root, Transform3D(along, (a + b) * 0.5f),
+                                                LevelBuilder::_cyl_shape(0.13f, glm::length(b - a)));
+  pipe->set_name("WallPipe");
+  _rod(a, b, 0.13f, PIPE_COLOR);
   for (int i = 0; i < 4; ++i) {
     const float bx = eng::lerp(x - half + 0.3f, x + half - 0.3f, static_cast<float>(i) / 3.0f);
     _rod(fr.p(bx, y - 0.05f, 0.0f), fr.p(bx, y - 0.05f, PIPE_OUT), 0.03f, C_IRON);
@@ -511,23 +505,30 @@ void BiomeDecor::_flush_batches() {
   struct Look {
     const char* name;
     std::shared_ptr<eng::Mesh> mesh;
-    float gloss;
+    std::shared_ptr<eng::Material> material;
     bool shadows;
   };
+  const auto toon = Toon::material(Color(1.0f, 1.0f, 1.0f), 0.0f, WorldKit::PROP_RIM);
+  const auto ice = Toon::material(Color(1.0f, 1.0f, 1.0f), 0.0f, WorldKit::PROP_RIM, ICE_GLOSS);
+  const auto glow_box = WorldKit::box(Vector3(1.0f));
+  // Only the pines' cones cast shadows: each caster is drawn again for every shadow split.
   const std::array<Look, BATCH_COUNT> looks = {{
-      {"Rods", WorldKit::cylinder(1.0f, 1.0f, 10), 0.0f, true},
-      {"Cones", WorldKit::faceted(*WorldKit::cylinder(1.0f, 1.0f, 7, 0.0f)), 0.0f, true},
-      {"Balls", WorldKit::faceted(*WorldKit::sphere(1.0f, 8, 5)), 0.0f, false},
-      {"IceShards", WorldKit::faceted(*WorldKit::cylinder(1.0f, 1.0f, 6)), 0.6f, true},
-      {"IceTips", WorldKit::faceted(*WorldKit::cylinder(1.0f, 1.0f, 6, 0.0f)), 0.6f, true},
+      {"Rods", WorldKit::cylinder(1.0f, 1.0f, 10), toon, false},
+      {"Cones", WorldKit::faceted(*WorldKit::cylinder(1.0f, 1.0f, 7, 0.0f)), toon, true},
+      {"Balls", WorldKit::faceted(*WorldKit::sphere(1.0f, 8, 5)), toon, false},
+      {"IceShards", WorldKit::faceted(*WorldKit::cylinder(1.0f, 1.0f, 6)), ice, false},
+      {"IceTips", WorldKit::faceted(*WorldKit::cylinder(1.0f, 1.0f, 6, 0.0f)), ice, false},
+      {"Boxes", glow_box, toon, false},
+      {"OreGlow", glow_box, Toon::glow(Color(1.0f, 1.0f, 1.0f), 1.4f), false},
+      {"GemGlow", glow_box, Toon::glow(Color(1.0f, 1.0f, 1.0f), 1.6f), false},
+      {"LampGlow", glow_box, Toon::glow(Color(1.0f, 1.0f, 1.0f), 2.4f), false},
   }};
   for (std::size_t i = 0; i < looks.size(); ++i) {
     Batch& batch = _batches[i];
     if (batch.transforms.empty()) continue;
     auto multimesh = eng::MultiMesh::make(looks[i].mesh);
     multimesh->set_instances(std::move(batch.transforms), std::move(batch.colors));
-    auto* node = root->make_child<eng::MultiMeshInstance3D>(
-        multimesh, Toon::material(Color(1.0f, 1.0f, 1.0f), 0.0f, WorldKit::PROP_RIM, looks[i].gloss), looks[i].name);
+    auto* node = root->make_child<eng::MultiMeshInstance3D>(multimesh, looks[i].material, looks[i].name);
     node->set_cast_shadow(looks[i].shadows);
     batch = Batch{};
   }

@@ -9,9 +9,10 @@
 // (its keep-outs) nor any body built before it, this pass's own props included, so it never gets
 // in the climb's way. The layout follows only from SEED and the world built before it.
 //
-// Props are solid static bodies on the environment layer, one body per prop; their repeated
-// meshes (trunks, cones, balls, ice shards and tips, cloud puffs) are drawn as one multimesh
-// per mesh, and every other mesh, which never moves, is static.
+// Props are solid static bodies on the environment layer, one body per prop. Nothing of them
+// moves, so every mesh they show (trunks, cones, balls, ice shards and tips, boxes, glows, and
+// the cloud puffs) is an instance of one multimesh per mesh and material: a handful of draws
+// for the whole mountain.
 #pragma once
 
 #include <array>
@@ -112,7 +113,8 @@ class BiomeDecor {
       colors.push_back(c);
     }
   };
-  enum BatchKind : int { CYLINDER, CONE, BALL, SHARD, TIP, BATCH_COUNT };
+  // The glows differ by energy: one batch each.
+  enum BatchKind : int { CYLINDER, CONE, BALL, SHARD, TIP, BOX, GLOW_NUGGET, GLOW_GEM, GLOW_LAMP, BATCH_COUNT };
   // A unit copy (radius 1 and height 1, centred) scaled to size, turned by basis, at centre.
   void _put(BatchKind kind, const eng::Basis& basis, const eng::Vector3& size, const eng::Vector3& centre,
             const eng::Color& color);

@@ -293,19 +293,24 @@ TEST_F(BiomeDecorTest, TheCloudSeaTurnsSlowlyWithOneSharedMaterialInOneDraw) {
   }
 }
 
-TEST_F(BiomeDecorTest, RepeatedMeshesAreFewMultimeshesAndEveryOtherMeshIsStatic) {
+TEST_F(BiomeDecorTest, ThePropsAreDrawnAsAFewMultimeshesWithCollisionPerProp) {
   const auto batches = test::children_of<eng::MultiMeshInstance3D>(decor_root());
-  EXPECT_LE(batches.size(), 5u);
+  EXPECT_LE(batches.size(), 9u);
   int instances = 0;
   for (auto* b : batches) instances += b->multimesh()->instance_count();
-  EXPECT_GT(instances, 300) << "pines, bushes, drifts and crystals are instances";
-  // Static everywhere but under the icicles (they fall) and the turning cloud sea.
+  EXPECT_GT(instances, 500) << "pines, bushes, barrels, adits, drifts and crystals are instances";
+  // No mesh of its own anywhere but on the icicles, which fall and grow back.
   std::function<void(const eng::Node&)> check = [&](const eng::Node& node) {
-    if (dynamic_cast<const Icicle*>(&node) || dynamic_cast<const CloudSea*>(&node)) return;
-    if (auto* m = dynamic_cast<const eng::MeshInstance3D*>(&node)) EXPECT_TRUE(m->is_static()) << m->path();
+    if (dynamic_cast<const Icicle*>(&node)) return;
+    EXPECT_EQ(dynamic_cast<const eng::MeshInstance3D*>(&node), nullptr) << node.path();
     for (const auto& c : node.children()) check(*c);
   };
   check(*decor_root());
+  // Every solid prop keeps a body of its own.
+  const int bodies = static_cast<int>(test::children_of<eng::StaticBody>(decor_root()).size());
+  const std::map<std::string, int>& n = world->decor_stats;
+  EXPECT_EQ(bodies, n.at("pine") + n.at("snow_pine") + n.at("barrel") + n.at("ore") + n.at("lamp") + n.at("drift") +
+                        n.at("crystal") + n.at("ice_spike") + n.at("wall_pipe"));
 }
 
 // Every prop's name and place, and every instance's transform, in build order.
