@@ -1,6 +1,7 @@
 // Headless pictures of the height zones: at seven heights from the foot to the summit, toward
 // the mountain and outward, with the director blending the sky for the camera; and close-ups of
-// an adit of the mining belt, a snowy ledge with its crystals, and the summit's rim icicles.
+// an adit and a lamp post of the mining belt, a snowy ledge with its crystals, and the
+// summit's rim icicles.
 #include "world/biome_decor.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,24 @@ TEST_F(BiomeRenderTest, AnAditShowsItsLitMouthRailsAndCart) {
             60)
       << "the dark mouth behind its bars (the haze lifts it a little)";
   EXPECT_GT(count_all(img, glowing), 20) << "the adit's lamp";
+}
+
+TEST_F(BiomeRenderTest, OnAMiningLedgeTheLampPostsLanternGlows) {
+  eng::StaticBody* lamp = nullptr;
+  for (auto* b : test::children_of<eng::StaticBody>(decor()))
+    if (b->name().starts_with("LampPost")) {
+      lamp = b;
+      break;
+    }
+  ASSERT_NE(lamp, nullptr);
+  const Vector3 p = lamp->global_position();
+  Vector3 out = p - LevelBuilder::MOUNTAIN_CENTER;
+  out.y = 0.0f;
+  out = glm::normalize(out);
+  const Vector3 eye = p + out * 6.0f + kUp * 1.5f + SpiralRoute::tangent(std::atan2(out.x, out.z)) * 3.0f;
+  const eng::Image img = look(eye, p, "biome_mine_ledge.png");
+  const Vector2 lantern = camera->unproject_position(p + out * 0.4f + kUp * 0.85f, Vector2(W, H));
+  EXPECT_GT(test::count_in(img, int(lantern.x), int(lantern.y), 6, 6, glowing), 8) << "the lit lantern";
 }
 
 TEST_F(BiomeRenderTest, ASnowyLedgeCarriesBlueGreenPinesAndIceCrystals) {
