@@ -1,10 +1,10 @@
 // Cost of the generated world: its whole build, headless (no GL), with each later builder's
 // share of it; one frame of the height-zone director with every emitter running; and a frame
 // of the world at 1280x720 on the machine's GL from the base camp, from halfway up (tier 4's
-// ledge, facing tier 5), on the mining belt's ledge and inside the cloud sea, each with the
-// biome decoration shown and hidden. The program also carries the synthetic whole-world frame
-// of the render benchmark, so both frames are measured in one run: only their ratio is stable
-// on a shared machine.
+// ledge, facing tier 5), 3 m from a waterfall, on the mining belt's ledge and inside the cloud
+// sea, each with the biome decoration shown and hidden. The program also carries the
+// synthetic whole-world frame of the render benchmark, so both frames are measured in one run:
+// only their ratio is stable on a shared machine.
 //
 //   bench_world --benchmark_filter='BM_WorldBuild|BM_BiomeDirectorFrame|BM_GeneratedWorldFrame|BM_WholeWorldFrame/'
 #include <benchmark/benchmark.h>
@@ -23,6 +23,7 @@
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
 #include "world/biome_director.h"
+#include "world/env/waterfall.h"
 #include "world/level_builder.h"
 #include "world/world_census.h"
 
@@ -39,6 +40,7 @@ struct Share {
 constexpr Share kShares[] = {
     {"start_area_ms", {7, 10}},
     {"route_ms", {11, 0}},
+    {"ledge_and_caches_ms", {12, 13}},
     {"biome_decor_ms", {14, 0}},
     {"vorn2_ms", {16, 0}},
 };
@@ -114,16 +116,27 @@ void BM_BiomeDirectorFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BiomeDirectorFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 on
-// tier 3's ledge in the mining belt looking along it, 3 in the cloud sea at 60 m looking out.
-void place_camera(eng::Camera3D& camera, const LevelBuilder& world, int where) {
+// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 in
+// front of a waterfall on tier 0's face (placed here until the route's waterfalls stand), 3 on
+// tier 3's ledge in the mining belt looking along it, 4 in the cloud sea at 60 m looking out.
+void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
+  if (where == 2) {
+    auto fall = std::make_unique<tez::Waterfall>();
+    fall->width = 1.4f;
+    fall->height = 5.0f;
+    fall->set_position(Vector3(4.0f, 9.0f, world.cliff_z));
+    world.add_child(std::move(fall));
+    camera.set_position(Vector3(4.6f, 6.2f, world.cliff_z + 3.0f));
+    camera.look_at(Vector3(4.0f, 6.5f, world.cliff_z));
+    return;
+  }
   if (where == 0) {
     camera.set_position(Vector3(0.0f, 2.4f, 24.5f));
     camera.look_at(Vector3(0.0f, 10.0f, -40.0f));
     return;
   }
-  if (where == 2) {
+  if (where == 3) {
     // Above the middle of tier 3's ledge, the wall of tier 4 on the left.
     const float phi = 2.0f;
     const Vector3 out(std::sin(phi), 0.0f, std::cos(phi));
@@ -133,7 +146,7 @@ void place_camera(eng::Camera3D& camera, const LevelBuilder& world, int where) {
     camera.look_at(c + out * 28.0f + along * 12.0f + Vector3(0.0f, ledge + 0.8f, 0.0f));
     return;
   }
-  if (where == 3) {
+  if (where == 4) {
     const float phi = 2.2f;
     const Vector3 out(std::sin(phi), 0.0f, std::cos(phi));
     camera.set_position(c + out * 45.0f + Vector3(0.0f, 60.0f, 0.0f));
@@ -178,7 +191,7 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   state.counters["meshes"] = tez::WorldCensus::of(*world).meshes;
 }
 BENCHMARK(BM_GeneratedWorldFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}})
     ->ArgNames({"camera", "decor"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
