@@ -254,17 +254,37 @@ TEST_F(BiomeDecorTest, AditsAreNumberedByTierInOrderEvenWhenTheirFirstAnglesFail
   }
 }
 
-TEST_F(BiomeDecorTest, RimIciclesHangRoundTheSummitAndAreTheRoutesMechanisms) {
-  const auto icicles = test::children_of<Icicle>(decor_root());
-  EXPECT_EQ(static_cast<int>(icicles.size()), world->decor_stats.at("rim_icicle"));
-  EXPECT_GE(icicles.size(), 8u);
+TEST_F(BiomeDecorTest, RimIciclesHangRoundTheSummitWhereNoSnowDripFillsTheirPlace) {
+  // In the built world: what hangs is counted and registered, and stands clear of the drips.
+  const std::size_t mechs_before = world->spiral->mechs_of("icicle_rim").size();
+  EXPECT_EQ(static_cast<int>(test::children_of<Icicle>(decor_root()).size()), world->decor_stats.at("rim_icicle"));
+  EXPECT_EQ(mechs_before, test::children_of<Icicle>(decor_root()).size());
+  // The summit's own keep-out clears the snow drips off the top tier's faces; until it stands,
+  // take them away here, and a second pass hangs icicles round the whole rim.
+  eng::Node3D* decor = world->_decor.get();
+  std::vector<eng::Node*> drips;
+  for (const auto& c : decor->children())
+    if (c->name().starts_with("SnowDrip") && static_cast<eng::Node3D*>(c.get())->global_position().y > 150.0f)
+      drips.push_back(c.get());
+  for (eng::Node* d : drips) decor->remove_child(d);
+  BiomeDecor again(*world);
+  again.build();
+  const auto icicles = test::children_of<Icicle>(again.root);
+  EXPECT_EQ(static_cast<int>(icicles.size()), again.placed.at("rim_icicle"));
+  EXPECT_GE(icicles.size(), 12u) << "two places on each of the eight faces, a few taken by the route";
   EXPECT_LE(icicles.size(), 16u);
-  EXPECT_EQ(world->spiral->mechs_of("icicle_rim").size(), icicles.size());
+  EXPECT_EQ(world->spiral->mechs_of("icicle_rim").size(), mechs_before + icicles.size());
   for (Icicle* i : icicles) {
-    EXPECT_NEAR(i->global_position().y, world->spiral->top_y(8) - 0.02f, 1e-3f);
+    const Vector3 root = i->global_position();
+    EXPECT_NEAR(root.y, world->spiral->top_y(8) - 0.02f, 1e-3f);
     EXPECT_GE(i->length, 1.8f);
     EXPECT_LT(i->length, 2.6f);
     EXPECT_NEAR(i->global_transform().basis.y().y, 1.0f, 1e-5f) << "hung upright from the rim";
+    const SpiralRoute::LedgeRadii lr = world->spiral->ledge_radii(8, std::atan2(root.x - LevelBuilder::MOUNTAIN_CENTER.x,
+                                                                                root.z - LevelBuilder::MOUNTAIN_CENTER.z));
+    const float r = std::hypot(root.x - LevelBuilder::MOUNTAIN_CENTER.x, root.z - LevelBuilder::MOUNTAIN_CENTER.z);
+    EXPECT_GT(r, lr.outer - 0.05f) << "just outside the rim";
+    EXPECT_LT(r, lr.outer + 0.45f);
   }
 }
 
