@@ -22,6 +22,7 @@
 #include "engine/render/omni_light_3d.h"
 #include "tests/support/node_query.h"
 #include "tests/support/physics_scene.h"
+#include "tests/world/rim_icicles_fixture.h"
 #include "world/cloud_sea.h"
 #include "world/level_builder.h"
 #include "world/mech/icicle.h"
@@ -259,18 +260,10 @@ TEST_F(BiomeDecorTest, RimIciclesHangRoundTheSummitWhereNoSnowDripFillsTheirPlac
   const std::size_t mechs_before = world->spiral->mechs_of("icicle_rim").size();
   EXPECT_EQ(static_cast<int>(test::children_of<Icicle>(decor_root()).size()), world->decor_stats.at("rim_icicle"));
   EXPECT_EQ(mechs_before, test::children_of<Icicle>(decor_root()).size());
-  // The summit's own keep-out clears the snow drips off the top tier's faces; until it stands,
-  // take them away here, and a second pass hangs icicles round the whole rim.
-  eng::Node3D* decor = world->_decor.get();
-  std::vector<eng::Node*> drips;
-  for (const auto& c : decor->children())
-    if (c->name().starts_with("SnowDrip") && static_cast<eng::Node3D*>(c.get())->global_position().y > 150.0f)
-      drips.push_back(c.get());
-  for (eng::Node* d : drips) decor->remove_child(d);
-  BiomeDecor again(*world);
-  again.build();
-  const auto icicles = test::children_of<Icicle>(again.root);
-  EXPECT_EQ(static_cast<int>(icicles.size()), again.placed.at("rim_icicle"));
+  // With the top tier's drips cleared, as the summit's keep-out will, icicles hang round the rim.
+  const std::unique_ptr<BiomeDecor> again = test::hang_rim_icicles(*world);
+  const auto icicles = test::children_of<Icicle>(again->root);
+  EXPECT_EQ(static_cast<int>(icicles.size()), again->placed.at("rim_icicle"));
   EXPECT_GE(icicles.size(), 12u) << "two places on each of the eight faces, a few taken by the route";
   EXPECT_LE(icicles.size(), 16u);
   EXPECT_EQ(world->spiral->mechs_of("icicle_rim").size(), mechs_before + icicles.size());

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "engine/core/format.h"
 #include "engine/physics/physics_world.h"
@@ -23,6 +23,7 @@
 #include "tests/support/gl_test_context.h"
 #include "tests/support/image_count.h"
 #include "tests/support/node_query.h"
+#include "tests/world/rim_icicles_fixture.h"
 #include "world/biome_director.h"
 #include "world/level_builder.h"
 #include "world/mech/icicle.h"
@@ -43,7 +44,8 @@ bool sky(const Color& c) { return c.b > c.r + 0.05f && c.b > 0.5f; }
 bool white(const Color& c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; }
 bool glowing(const Color& c) { return c.r > 0.85f && c.g > 0.55f && c.b < c.g; }
 bool icy(const Color& c) { return c.b > 0.75f && c.b > c.r + 0.08f; }
-bool green(const Color& c) { return c.g > c.r + 0.06f && c.g > c.b; }
+// The snowy pines' blue-green needles, darker than the pale ice and rock.
+bool teal(const Color& c) { return c.g > c.r + 0.12f && c.b > c.r + 0.1f && c.b < 0.75f; }
 
 int count_all(const eng::Image& img, bool (*pred)(const Color&)) {
   return test::count_in(img, W / 2, H / 2, W / 2, H / 2, pred);
@@ -76,6 +78,18 @@ class BiomeRenderTest : public eng::GlTestContext {
     return draw(tree, renderer, file, 3);
   }
   eng::Node3D* decor() const { return world->get_node_as<eng::Node3D>("Decor/BiomeDecor"); }
+  // The first prop of that name standing below that height.
+  eng::StaticBody* prop(std::string_view name, float below) const {
+    for (auto* b : test::children_of<eng::StaticBody>(decor()))
+      if (b->name().starts_with(name) && b->global_position().y < below) return b;
+    return nullptr;
+  }
+  // The level direction away from the mountain's axis at p.
+  static Vector3 outward(const Vector3& p) {
+    Vector3 out = p - LevelBuilder::MOUNTAIN_CENTER;
+    out.y = 0.0f;
+    return glm::normalize(out);
+  }
 
   eng::SceneTree tree;
   eng::Renderer* renderer = nullptr;
@@ -146,17 +160,10 @@ TEST_F(BiomeRenderTest, AnAditShowsItsLitMouthRailsAndCart) {
 }
 
 TEST_F(BiomeRenderTest, OnAMiningLedgeTheLampPostsLanternGlows) {
-  eng::StaticBody* lamp = nullptr;
-  for (auto* b : test::children_of<eng::StaticBody>(decor()))
-    if (b->name().starts_with("LampPost")) {
-      lamp = b;
-      break;
-    }
+  eng::StaticBody* lamp = prop("LampPost", 1000.0f);
   ASSERT_NE(lamp, nullptr);
   const Vector3 p = lamp->global_position();
-  Vector3 out = p - LevelBuilder::MOUNTAIN_CENTER;
-  out.y = 0.0f;
-  out = glm::normalize(out);
+  const Vector3 out = outward(p);
   const Vector3 eye = p + out * 6.0f + kUp * 1.5f + SpiralRoute::tangent(std::atan2(out.x, out.z)) * 3.0f;
   const eng::Image img = look(eye, p, "biome_mine_ledge.png");
   const Vector2 lantern = camera->unproject_position(p + out * 0.4f + kUp * 0.85f, Vector2(W, H));
@@ -164,41 +171,23 @@ TEST_F(BiomeRenderTest, OnAMiningLedgeTheLampPostsLanternGlows) {
 }
 
 TEST_F(BiomeRenderTest, ASnowyLedgeCarriesBlueGreenPinesAndIceCrystals) {
-  const SpiralRoute& sp = *world->spiral;
-  eng::StaticBody* crystal = nullptr;
-  for (auto* b : test::children_of<eng::StaticBody>(decor()))
-    if (b->name().starts_with("IceCrystal") && b->global_position().y < sp.top_y(6) + 2.0f) {
-      crystal = b;
-      break;
-    }
+  eng::StaticBody* crystal = prop("IceCrystal", world->spiral->top_y(6) + 2.0f);
   ASSERT_NE(crystal, nullptr);
   const Vector3 p = crystal->global_position();
-  Vector3 out = p - LevelBuilder::MOUNTAIN_CENTER;
-  out.y = 0.0f;
-  out = glm::normalize(out);
+  const Vector3 out = outward(p);
   const Vector3 eye = p + out * 5.0f + kUp * 2.5f + SpiralRoute::tangent(std::atan2(out.x, out.z)) * 1.5f;
   const eng::Image img = look(eye, p + kUp * 0.5f, "biome_snow_ledge.png");
   EXPECT_GT(count_all(img, icy), 400);
+  EXPECT_GT(count_all(img, teal), 300) << "a snowy pine";
 }
 
 TEST_F(BiomeRenderTest, IciclesHangUnderTheSummitsRim) {
-  // The summit's keep-out clears the top tier's snow drips; until it stands, clear them here and
-  // hang the icicles with a second pass.
-  eng::Node3D* parent = world->_decor.get();
-  std::vector<eng::Node*> drips;
-  for (const auto& c : parent->children())
-    if (c->name().starts_with("SnowDrip") && static_cast<eng::Node3D*>(c.get())->global_position().y > 150.0f)
-      drips.push_back(c.get());
-  for (eng::Node* d : drips) parent->remove_child(d);
   decor()->set_visible(false);
-  BiomeDecor again(*world);
-  again.build();
-  const auto icicles = test::children_of<Icicle>(again.root);
+  const std::unique_ptr<BiomeDecor> again = test::hang_rim_icicles(*world);
+  const auto icicles = test::children_of<Icicle>(again->root);
   ASSERT_FALSE(icicles.empty());
   const Vector3 p = icicles.front()->global_position();
-  Vector3 out = p - LevelBuilder::MOUNTAIN_CENTER;
-  out.y = 0.0f;
-  out = glm::normalize(out);
+  const Vector3 out = outward(p);
   const Vector3 eye = p + out * 6.0f - kUp * 1.5f;
   const eng::Image img = look(eye, p - kUp * 1.2f, "biome_rim_icicles.png");
   const Vector2 tip = camera->unproject_position(p - kUp * 0.8f, Vector2(W, H));
