@@ -3,8 +3,8 @@
 // it at 1280x720 on the machine's GL from the base camp, from halfway up (tier 4's ledge,
 // facing tier 5), 3 m from a waterfall, at the summit's arrival with the observatory on top
 // (its own draw calls counted apart), on the mining belt's ledge, inside the cloud sea and in a
-// wide shot over the start area, each with the decoration shown and hidden (the biome
-// decoration; in the wide shot also the start area's trees, bushes, rocks and hills); and a frame of the summit finale's flight with
+// wide shot over the start area (the draw calls of its trees, bushes, rocks and hills counted
+// apart), each with the biome decoration shown and hidden; and a frame of the summit finale's flight with
 // 6000 beads out. The program also carries the synthetic whole-world frame of the render
 // benchmark, so the frames are measured in one run: only their ratio is stable on a shared
 // machine.
@@ -238,12 +238,20 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   camera->make_current();
   // The second argument 0 hides the biome decoration, to see what it adds.
   if (auto* decor = world->get_node_as<eng::Node3D>("Decor/BiomeDecor")) decor->set_visible(state.range(1) != 0);
-  // In the wide shot the start area's nature goes too: what it adds is the difference.
-  if (where == 6)
-    for (const char* batch : {"TreeTrunks", "TreeCones", "BushesAndRocks", "Hills"})
-      if (auto* n = world->get_node_as<eng::Node3D>(std::string("Decor/") + batch)) n->set_visible(state.range(1) != 0);
   bench::measure_frames(state, tree, *renderer);
   state.counters["meshes"] = tez::WorldCensus::of(*world).meshes;
+  if (where == 6) {
+    // The start area's trees, bushes, rocks and hills: the same view without them.
+    const double with = state.counters["draw_calls"];
+    for (const char* batch : {"TreeTrunks", "TreeCones", "BushesAndRocks", "Hills"})
+      if (auto* n = world->get_node_as<eng::Node3D>(std::string("Decor/") + batch)) n->set_visible(false);
+    double without = 0.0;
+    for (int i = 0; i < 12; ++i) {
+      tree.frame(1.0 / 60.0);
+      without += renderer->stats().draw_calls;
+    }
+    state.counters["nature_draw_calls"] = with - without / 12.0;
+  }
   if (summit) {
     // The observatory's share: the same view without it, over as many frames as the far
     // shadow splits take to come round.
