@@ -23,7 +23,7 @@
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
-#include "tests/support/gl_test_context.h"
+#include "tests/support/world_picture.h"
 #include "world/biome_director.h"
 #include "tests/support/image_count.h"
 #include "tests/support/node_query.h"
@@ -53,37 +53,13 @@ bool snow(const Color& c) { return c.r > 0.55f && c.g > 0.72f && c.b > 0.85f; }
 bool wood(const Color& c) { return c.r > 0.3f && c.r > c.g * 1.2f && c.g > c.b * 1.15f; }
 bool glow(const Color& c) { return c.r > 0.85f && c.g > 0.75f && c.b < c.r; }
 
-class LevelBuilderRenderTest : public eng::GlTestContext {
+class LevelBuilderRenderTest : public test::WorldPicture {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestContext::SetUpTestSuite();
-  }
-  void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    renderer = add_renderer(tree, W, H, 2048);
-    ASSERT_NE(renderer, nullptr);
-    tree.add_service(std::make_unique<eng::PhysicsWorld>());
-    world = tree.root()->make_child<LevelBuilder>();
-    camera = tree.root()->make_child<eng::Camera3D>("Camera");
-    camera->fov = 60.0f;
-  }
-  eng::Image look(const Vector3& from, const Vector3& at, const std::string& file) {
-    camera->set_position(from);
-    camera->look_at(at);
-    camera->make_current();
-    return draw(tree, renderer, file, 2);
-  }
-  Vector2 pixel(const Vector3& p) const { return camera->unproject_position(p, Vector2(W, H)); }
+  LevelBuilderRenderTest() : test::WorldPicture(W, H, 60.0f, 2) {}
   int around(const eng::Image& img, const Vector3& p, int half, bool (*pred)(const Color&)) const {
     const Vector2 at = pixel(p);
     return test::count_in(img, int(at.x), int(at.y), half, half, pred);
   }
-
-  eng::SceneTree tree;
-  eng::Renderer* renderer = nullptr;
-  LevelBuilder* world = nullptr;
-  eng::Camera3D* camera = nullptr;
 };
 
 TEST_F(LevelBuilderRenderTest, FromTheBaseCampTheMountainRisesBehindTheStream) {

@@ -4,20 +4,9 @@
 // for what must show there (hold yellow, wood, the tent, the fire, the cart, the trees).
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "engine/core/math_funcs.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/camera_3d.h"
-#include "engine/render/renderer.h"
-#include "engine/scene/scene_tree.h"
-#include "engine/text/font_service.h"
-#include "tests/support/gl_test_context.h"
 #include "tests/support/image_count.h"
+#include "tests/support/world_picture.h"
 #include "world/first_spiral.h"
 #include "world/level_builder.h"
 
@@ -49,39 +38,14 @@ bool wet_blue(const Color& c) { return c.b > c.r + 0.2f && c.b > c.g; }
 bool sloper_pale(const Color& c) { return c.r > 0.6f && c.g > 0.55f && c.b > 0.45f && c.r - c.b < 0.2f; }
 bool hot(const Color& c) { return c.r > 0.9f && c.g > 0.5f && c.b < 0.5f; }
 
-class StartAreaRenderTest : public eng::GlTestContext {
+class StartAreaRenderTest : public test::WorldPicture {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestContext::SetUpTestSuite();
-  }
+  StartAreaRenderTest() : test::WorldPicture(W, H, 60.0f, 3) {}
   void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    std::string error;
-    auto fonts = eng::FontService::create_default(&error);
-    ASSERT_NE(fonts, nullptr) << error;
-    tree.add_service(std::move(fonts));
-    renderer = add_renderer(tree, W, H, 2048);
-    ASSERT_NE(renderer, nullptr);
-    tree.add_service(std::make_unique<eng::PhysicsWorld>());
-    world = tree.root()->make_child<LevelBuilder>();
-    camera = tree.root()->make_child<eng::Camera3D>("Camera");
-    camera->fov = 60.0f;
+    test::WorldPicture::SetUp();
     camera->far = 2000.0f;
     c = world->cliff_z;
   }
-  eng::Image look(const Vector3& from, const Vector3& at, const std::string& file) {
-    camera->set_position(from);
-    camera->look_at(at);
-    camera->make_current();
-    return draw(tree, renderer, file, 3);
-  }
-  Vector2 pixel(const Vector3& p) const { return camera->unproject_position(p, Vector2(W, H)); }
-
-  eng::SceneTree tree;
-  eng::Renderer* renderer = nullptr;
-  LevelBuilder* world = nullptr;
-  eng::Camera3D* camera = nullptr;
   float c = 0.0f;
 };
 
