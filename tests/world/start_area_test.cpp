@@ -469,7 +469,9 @@ TEST_F(StartAreaTest, NatureKeepsOffThePathAndTheMountainAndIsDrawnInAFewBatches
     SCOPED_TRACE(b.name);
     auto* node = world->get_node_as<eng::MultiMeshInstance3D>(std::string("Decor/") + b.name);
     ASSERT_NE(node, nullptr);
-    if (b.instances >= 0) EXPECT_EQ(node->multimesh()->instance_count(), b.instances);
+    if (b.instances >= 0) {
+      EXPECT_EQ(node->multimesh()->instance_count(), b.instances);
+    }
     EXPECT_EQ(node->cast_shadow(), b.shadow);
   }
   auto* flowers = world->get_node_as<eng::MultiMeshInstance3D>("Decor/Flowers");
@@ -551,7 +553,9 @@ TEST_F(StartAreaTest, StationsSitInTheirGroupsWithTheirCameraZonesAndEveryMeshSt
     for (eng::MeshInstance3D* m : all_under<eng::MeshInstance3D>(world->get_node(std::string("Route_FirstAscent/") + s))) {
       bool in_ring = false;
       for (eng::Node* p = m->parent(); p; p = p->parent()) in_ring = in_ring || dynamic_cast<BelayRing*>(p) != nullptr;
-      if (!in_ring) EXPECT_TRUE(m->is_static()) << m->path();
+      if (!in_ring) {
+        EXPECT_TRUE(m->is_static()) << m->path();
+      }
     }
 }
 
