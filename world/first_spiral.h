@@ -17,8 +17,6 @@ class FirstSpiral {
  public:
   explicit FirstSpiral(LevelBuilder& world) : _w(world) {}
 
-  // Second-stream draws the section takes.
-  static constexpr int SECOND_STREAM_DRAWS = 32;
   // The second shelf's checkpoint, where the generated route starts.
   static eng::Vector3 second_shelf();
 

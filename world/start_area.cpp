@@ -179,8 +179,8 @@ void StartArea::_railing(eng::Node* parent, const Vector3& a, const Vector3& b) 
 }
 
 // Under the deck's ramp at x: two legs at its sides and a cross beam under it. A support whose
-// place falls on the mine's track moves just clear of the sleepers, so the cart runs free
-// between the legs of none.
+// place falls on the mine's track moves just clear of the sleepers, so no leg stands on the
+// rails or in the cart.
 void StartArea::_ramp_support(eng::Node* parent, float x) {
   const float clear = TRACK_HALF_WIDTH + 0.2f;
   if (std::abs(x - MINE_X) < clear) x = x < MINE_X ? MINE_X - clear : MINE_X + clear;

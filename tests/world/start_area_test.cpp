@@ -327,10 +327,9 @@ TEST_F(StartAreaTest, EachBuilderTakesExactlyItsDrawsFromEachStream) {
       {"base camp", [&] { start.base_camp(); }, 0, 0},
       {"mine and scaffold", [&] { start.mine_and_scaffold(); }, 0, 0},
       {"cliff ring", [&] { start.cliff_ring(); }, 0, 0},
-      {"first spiral section", [&] { FirstSpiral(*world).build(); }, 70, FirstSpiral::SECOND_STREAM_DRAWS},
+      {"first spiral section", [&] { FirstSpiral(*world).build(); }, 70, 32},
       {"practice", [&] { start.practice(); }, 0, 3},
   };
-  EXPECT_EQ(FirstSpiral::SECOND_STREAM_DRAWS, 32);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const eng::Pcg32 main_before = world->_rng;
