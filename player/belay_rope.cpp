@@ -11,6 +11,7 @@
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
 #include "player/outfit_kit.h"
+#include "player/rope_tube.h"
 #include "player/i_harness_source.h"
 #include "world/belay_ring.h"
 
@@ -378,56 +379,12 @@ std::vector<eng::Vector3> BelayRope::_smooth(const std::vector<eng::Vector3>& p)
 }
 
 eng::MeshArrays BelayRope::build_tube(const std::vector<eng::Vector3>& path) const {
-  eng::MeshArrays m;
-  const int n = static_cast<int>(path.size());
-  if (n < 2) return m;
-  m.positions.reserve(n * TUBE_SIDES);
-  m.normals.reserve(n * TUBE_SIDES);
-  m.colors.reserve(n * TUBE_SIDES);
-  m.indices.reserve((n - 1) * TUBE_SIDES * 6);
-  eng::Vector3 reference = UP;
-  float travelled = 0.0f;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) travelled += glm::distance(path[i], path[i - 1]);
-    eng::Vector3 tangent;
-    if (i == 0)
-      tangent = path[1] - path[0];
-    else if (i == n - 1)
-      tangent = path[i] - path[i - 1];
-    else
-      tangent = path[i + 1] - path[i - 1];
-    tangent = glm::dot(tangent, tangent) < 1e-10f ? DOWN : glm::normalize(tangent);
-    if (std::fabs(glm::dot(tangent, reference)) > 0.95f) {
-      const eng::Vector3 right(1.0f, 0.0f, 0.0f);
-      reference = std::fabs(glm::dot(tangent, right)) >= 0.9f ? eng::Vector3(0.0f, 0.0f, -1.0f) : right;
-    }
-    const eng::Vector3 side = glm::normalize(glm::cross(tangent, reference));
-    const eng::Vector3 up = glm::normalize(glm::cross(side, tangent));
-    reference = up;
-    const int stripe = static_cast<int>(travelled / STRIPE);
-    eng::Color color;
-    if (!palette.empty())
-      color = palette[static_cast<std::size_t>(stripe) % palette.size()];
-    else
-      color = stripe % 2 == 0 ? color_a : color_b;
-    for (int s = 0; s < TUBE_SIDES; ++s) {
-      const float angle = static_cast<float>(eng::kTau) * static_cast<float>(s) / TUBE_SIDES;
-      const eng::Vector3 radial = side * std::cos(angle) + up * std::sin(angle);
-      m.positions.push_back(path[i] + radial * ROPE_RADIUS);
-      m.normals.push_back(radial);
-      m.colors.push_back(color);
-    }
-    if (i > 0) {
-      const std::uint32_t prev = static_cast<std::uint32_t>((i - 1) * TUBE_SIDES);
-      const std::uint32_t cur = static_cast<std::uint32_t>(i * TUBE_SIDES);
-      for (int s = 0; s < TUBE_SIDES; ++s) {
-        const std::uint32_t s2 = static_cast<std::uint32_t>((s + 1) % TUBE_SIDES);
-        const std::uint32_t su = static_cast<std::uint32_t>(s);
-        m.indices.insert(m.indices.end(), {prev + su, cur + su, cur + s2, prev + su, cur + s2, prev + s2});
-      }
-    }
-  }
-  return m;
+  RopeTube::Stripes stripes;
+  stripes.length = STRIPE;
+  stripes.a = color_a;
+  stripes.b = color_b;
+  stripes.palette = palette;
+  return RopeTube::build(path, ROPE_RADIUS, stripes);
 }
 
 void BelayRope::redraw() {
