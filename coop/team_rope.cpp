@@ -12,7 +12,6 @@
 #include "engine/core/pcg32.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_tree.h"
-#include "player/belay_rope.h"
 #include "player/climber.h"
 #include "player/i_harness_source.h"
 #include "player/outfit_kit.h"
@@ -353,7 +352,7 @@ std::vector<eng::Vector3> TeamRope::draw_path() const {
   const Climber* ca = a.get();
   const Climber* cb = b.get();
   if (!ca || !cb || !_laid_out) return {};
-  std::vector<eng::Vector3> path = BelayRope::_smooth(std::vector<eng::Vector3>(_pts.begin(), _pts.end()));
+  std::vector<eng::Vector3> path = RopeTube::smooth(_pts);
   path.front() = drawn_harness(*ca, path.front());
   path.back() = drawn_harness(*cb, path.back());
   return path;

@@ -359,23 +359,8 @@ std::vector<eng::Vector3> BelayRope::draw_path() const {
   return path;
 }
 
-std::vector<eng::Vector3> BelayRope::_smooth(const std::vector<eng::Vector3>& p) {
-  std::vector<eng::Vector3> out;
-  const int n = static_cast<int>(p.size());
-  if (n == 0) return out;
-  out.reserve(2 * n - 1);
-  for (int i = 0; i + 1 < n; ++i) {
-    const eng::Vector3& k0 = p[std::max(i - 1, 0)];
-    const eng::Vector3& k1 = p[i];
-    const eng::Vector3& k2 = p[i + 1];
-    const eng::Vector3& k3 = p[std::min(i + 2, n - 1)];
-    const float t = 0.5f, t2 = t * t, t3 = t2 * t;
-    out.push_back(k1);
-    out.push_back(0.5f * (2.0f * k1 + (k2 - k0) * t + (2.0f * k0 - 5.0f * k1 + 4.0f * k2 - k3) * t2 +
-                          (3.0f * k1 - k0 - 3.0f * k2 + k3) * t3));
-  }
-  out.push_back(p[n - 1]);
-  return out;
+std::vector<eng::Vector3> BelayRope::_smooth(const std::vector<eng::Vector3>& points) {
+  return RopeTube::smooth(points);
 }
 
 eng::MeshArrays BelayRope::build_tube(const std::vector<eng::Vector3>& path) const {

@@ -1,5 +1,6 @@
 #include "player/rope_tube.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -14,6 +15,25 @@ constexpr eng::Vector3 DOWN{0.0f, -1.0f, 0.0f};
 constexpr eng::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 
 }  // namespace
+
+std::vector<eng::Vector3> RopeTube::smooth(std::span<const eng::Vector3> p) {
+  std::vector<eng::Vector3> out;
+  const int n = static_cast<int>(p.size());
+  if (n == 0) return out;
+  out.reserve(static_cast<std::size_t>(2 * n - 1));
+  for (int i = 0; i + 1 < n; ++i) {
+    const eng::Vector3& k0 = p[static_cast<std::size_t>(std::max(i - 1, 0))];
+    const eng::Vector3& k1 = p[static_cast<std::size_t>(i)];
+    const eng::Vector3& k2 = p[static_cast<std::size_t>(i + 1)];
+    const eng::Vector3& k3 = p[static_cast<std::size_t>(std::min(i + 2, n - 1))];
+    const float t = 0.5f, t2 = t * t, t3 = t2 * t;
+    out.push_back(k1);
+    out.push_back(0.5f * (2.0f * k1 + (k2 - k0) * t + (2.0f * k0 - 5.0f * k1 + 4.0f * k2 - k3) * t2 +
+                          (3.0f * k1 - k0 - 3.0f * k2 + k3) * t3));
+  }
+  out.push_back(p[static_cast<std::size_t>(n - 1)]);
+  return out;
+}
 
 eng::MeshArrays RopeTube::build(std::span<const eng::Vector3> path, float radius, const Stripes& stripes) {
   eng::MeshArrays m;
@@ -69,6 +89,8 @@ eng::MeshArrays RopeTube::build(std::span<const eng::Vector3> path, float radius
       }
     }
   }
+  // Every ring vertex stands alone, so its smoothed normal is its own.
+  m.smooth_normals = m.normals;
   return m;
 }
 

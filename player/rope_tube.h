@@ -1,9 +1,11 @@
-// The drawn body of a rope: a six-sided tube along a path of points, striped along its length
-// in two colours (or a palette of more) and optionally whitened as a whole. The belay rope and
-// the team rope both draw themselves with it, rebuilding the triangles every frame.
+// The drawn body of a rope: its chain smoothed into a path, and a six-sided tube along that
+// path, striped along its length in two colours (or a palette of more) and optionally whitened
+// as a whole. The belay rope and the team rope both draw themselves with it, rebuilding the
+// triangles every frame.
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/transform3d.h"
@@ -27,6 +29,9 @@ class RopeTube {
   };
 
   RopeTube() = delete;
+
+  // Catmull-Rom doubling: n points become 2n - 1 through every input point.
+  static std::vector<eng::Vector3> smooth(std::span<const eng::Vector3> points);
 
   // Rings of SIDES vertices at every path point (normals pointing out, one stripe colour per
   // ring) joined by two triangles per side; empty for fewer than two points.
