@@ -7,7 +7,6 @@
 #include "coop/team_handle.h"
 #include "core/phys_layers.h"
 #include "core/sfx.h"
-#include "core/toon.h"
 #include "engine/core/math_funcs.h"
 #include "engine/core/pcg32.h"
 #include "engine/physics/physics_world.h"
@@ -15,6 +14,7 @@
 #include "player/climber.h"
 #include "player/i_harness_source.h"
 #include "player/outfit_kit.h"
+#include "player/rope_chain.h"
 #include "player/rope_tube.h"
 #include "world/mech/i_team_net.h"
 
@@ -87,14 +87,7 @@ void TeamRope::_enter_tree() {
 }
 
 void TeamRope::_ready() {
-  auto* tube = dynamic_cast<eng::MeshInstance3D*>(find_child("Tube"));
-  if (!tube) tube = make_child<eng::MeshInstance3D>("Tube");
-  tube->set_as_top_level(true);
-  tube->set_global_transform(eng::Transform3D());
-  tube->set_mesh(std::make_shared<eng::Mesh>(eng::MeshArrays(), true));
-  tube->set_material(Toon::vertex_colored(eng::Color(1, 1, 1, 1), 0.2f, 0.2f));
-  tube->set_cast_shadow(true);
-  _tube = tube;
+  _tube = RopeTube::tube_node(this);
   if (a && b) {
     _take_colors();
     lay_out();
@@ -262,43 +255,12 @@ void TeamRope::_control_length(float dt) {
 
 void TeamRope::_step_chain(const eng::Vector3& ha, const eng::Vector3& hb, float dt) {
   const float reach = loose ? std::max(length, LOOSE_REACH * glm::distance(ha, hb)) : length;
-  const float seg = reach / SEGMENTS;
-  const eng::Vector3 fall = -UP * (G * dt * dt);
-  for (std::size_t i = 1; i < SEGMENTS; ++i) {
-    const eng::Vector3 velocity = (_pts[i] - _prev[i]) * VELOCITY_KEEP;
-    _prev[i] = _pts[i];
-    _pts[i] += velocity + fall;
-  }
-  _pts[0] = ha;
-  _pts[SEGMENTS] = hb;
-  // The chain resists stretching only; the pinned ends never move.
-  for (int pass = 0; pass < ITERATIONS; ++pass) {
-    for (std::size_t i = 0; i < SEGMENTS; ++i) {
-      const eng::Vector3 d = _pts[i + 1] - _pts[i];
-      const float dist = glm::length(d);
-      if (dist <= seg || dist < MIN_DIR) continue;
-      const eng::Vector3 corr = d * ((dist - seg) / dist);
-      if (i == 0) {
-        _pts[1] -= corr;
-      } else if (i == SEGMENTS - 1) {
-        _pts[SEGMENTS - 1] += corr;
-      } else {
-        _pts[i] += corr * 0.5f;
-        _pts[i + 1] -= corr * 0.5f;
-      }
-    }
-  }
+  RopeChain::step(_pts, _prev, ha, hb, reach / SEGMENTS, VELOCITY_KEEP, ITERATIONS, dt);
   eng::PhysicsWorld* world = is_inside_tree() ? tree()->service<eng::PhysicsWorld>() : nullptr;
   if (!world) return;
   eng::QueryParams params;
   params.mask = PhysLayers::ROPE_MASK;
-  for (std::size_t i = 1; i < SEGMENTS; ++i) {
-    if (auto hit = world->rest_contact(_pts[i], PARTICLE_RADIUS, params)) {
-      const eng::Vector3 target = hit->point + hit->normal * PARTICLE_RADIUS;
-      _pts[i] = target;
-      _prev[i] = eng::lerp(_prev[i], target, CONTACT_FRICTION);
-    }
-  }
+  RopeChain::collide(*world, _pts, _prev, PARTICLE_RADIUS, params, CONTACT_FRICTION);
 }
 
 void TeamRope::_find_corners(const eng::Vector3& ha, const eng::Vector3& hb) {

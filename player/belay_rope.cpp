@@ -5,12 +5,12 @@
 
 #include "core/phys_layers.h"
 #include "core/save_game.h"
-#include "core/toon.h"
 #include "engine/core/math_funcs.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
 #include "player/outfit_kit.h"
+#include "player/rope_chain.h"
 #include "player/rope_tube.h"
 #include "player/i_harness_source.h"
 #include "world/belay_ring.h"
@@ -21,7 +21,6 @@ namespace {
 
 constexpr eng::Vector3 UP{0.0f, 1.0f, 0.0f};
 constexpr eng::Vector3 DOWN{0.0f, -1.0f, 0.0f};
-constexpr float GRAVITY = 9.8f;
 constexpr float VELOCITY_KEEP = 0.985f;
 // A bend sharper than this (cosine between the segments) at a touching point is the pivot.
 constexpr float BEND_COS = 0.985f;
@@ -49,14 +48,7 @@ void BelayRope::_enter_tree() {
 }
 
 void BelayRope::_ready() {
-  auto* tube = dynamic_cast<eng::MeshInstance3D*>(find_child("Tube"));
-  if (!tube) tube = make_child<eng::MeshInstance3D>("Tube");
-  tube->set_as_top_level(true);
-  tube->set_global_transform(eng::Transform3D());
-  tube->set_mesh(std::make_shared<eng::Mesh>(eng::MeshArrays(), true));
-  tube->set_material(Toon::vertex_colored(eng::Color(1, 1, 1, 1), 0.2f, 0.2f));
-  tube->set_cast_shadow(true);
-  _tube = tube;
+  _tube = RopeTube::tube_node(this);
   _recolor();
   set_physics_process(true);
   set_process(true);
@@ -249,45 +241,15 @@ void BelayRope::simulate(float dt) {
   if (!r || !c) return;
   const eng::Vector3 a = r->get_clip_point();
   const eng::Vector3 b = get_harness();
-  const float seg = length / SEGMENTS;
-  const eng::Vector3 g = DOWN * GRAVITY * dt * dt;
-  for (int i = 1; i < SEGMENTS; ++i) {
-    const eng::Vector3 vel = (_pts[i] - _prev[i]) * VELOCITY_KEEP;
-    _prev[i] = _pts[i];
-    _pts[i] += vel + g;
-  }
-  _pts[0] = a;
-  _pts[SEGMENTS] = b;
-  for (int pass = 0; pass < ITERATIONS; ++pass) {
-    for (int i = 0; i < SEGMENTS; ++i) {
-      const eng::Vector3 delta = _pts[i + 1] - _pts[i];
-      const float dist = glm::length(delta);
-      if (dist < 0.00001f || dist <= seg) continue;
-      const eng::Vector3 corr = delta * ((dist - seg) / dist);
-      if (i == 0) {
-        _pts[1] -= corr;
-      } else if (i == SEGMENTS - 1) {
-        _pts[SEGMENTS - 1] += corr;
-      } else {
-        _pts[i] += corr * 0.5f;
-        _pts[i + 1] -= corr * 0.5f;
-      }
-    }
-  }
+  RopeChain::step(_pts, _prev, a, b, length / SEGMENTS, VELOCITY_KEEP, ITERATIONS, dt);
   eng::PhysicsWorld* world = is_inside_tree() ? tree()->service<eng::PhysicsWorld>() : nullptr;
   eng::QueryParams params;
   params.mask = PhysLayers::ROPE_MASK;
   params.exclude = c->query_exclusions();
-  for (int i = 1; i < SEGMENTS; ++i) {
-    _contact[i] = 0;
-    if (!world) continue;
-    if (auto hit = world->rest_contact(_pts[i], PARTICLE_RADIUS, params)) {
-      const eng::Vector3 target = hit->point + hit->normal * PARTICLE_RADIUS;
-      _pts[i] = target;
-      _prev[i] = eng::lerp(_prev[i], target, FRICTION);
-      _contact[i] = 1;
-    }
-  }
+  if (world)
+    RopeChain::collide(*world, _pts, _prev, PARTICLE_RADIUS, params, FRICTION, _contact);
+  else
+    _contact.fill(0);
   _pivot_path = 0.0f;
   for (int k = SEGMENTS - 1; k >= 1; --k) {
     if (!_runs_over_edge(k, a, b)) continue;

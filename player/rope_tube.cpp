@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/toon.h"
 #include "engine/core/math_funcs.h"
+#include "engine/render/mesh.h"
 
 namespace tez {
 
@@ -15,6 +17,17 @@ constexpr eng::Vector3 DOWN{0.0f, -1.0f, 0.0f};
 constexpr eng::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 
 }  // namespace
+
+eng::MeshInstance3D* RopeTube::tube_node(eng::Node* parent) {
+  auto* tube = dynamic_cast<eng::MeshInstance3D*>(parent->find_child("Tube"));
+  if (!tube) tube = parent->make_child<eng::MeshInstance3D>("Tube");
+  tube->set_as_top_level(true);
+  tube->set_global_transform(eng::Transform3D());
+  tube->set_mesh(std::make_shared<eng::Mesh>(eng::MeshArrays(), true));
+  tube->set_material(Toon::vertex_colored(eng::Color(1, 1, 1, 1), 0.2f, 0.2f));
+  tube->set_cast_shadow(true);
+  return tube;
+}
 
 std::vector<eng::Vector3> RopeTube::smooth(std::span<const eng::Vector3> p) {
   std::vector<eng::Vector3> out;

@@ -10,6 +10,7 @@
 #include "engine/core/color.h"
 #include "engine/core/transform3d.h"
 #include "engine/render/mesh_arrays.h"
+#include "engine/render/mesh_instance_3d.h"
 
 namespace tez {
 
@@ -30,6 +31,9 @@ class RopeTube {
 
   RopeTube() = delete;
 
+  // The rope's "Tube" child of parent (made when missing): a mesh instance at the world origin
+  // whose mesh is rebuilt every frame, in vertex colours under toon light, casting shadows.
+  static eng::MeshInstance3D* tube_node(eng::Node* parent);
   // Catmull-Rom doubling: n points become 2n - 1 through every input point.
   static std::vector<eng::Vector3> smooth(std::span<const eng::Vector3> points);
 

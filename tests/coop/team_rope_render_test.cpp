@@ -4,7 +4,6 @@
 // stripes. The PNG goes to /tmp/team_rope_ledge.png.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "player/climber_visual.h"
 #include "tests/coop/team_fixture.h"
 #include "tests/player/figure_picture.h"
+#include "tests/support/image_count.h"
 #include "world/world_kit.h"
 
 namespace tez {
@@ -28,10 +28,6 @@ constexpr int H = 420;
 constexpr float kTop = 6.0f;
 constexpr Color kRock(0.46f, 0.42f, 0.4f);
 constexpr Color kGround(0.42f, 0.5f, 0.36f);
-
-bool near(const Color& px, const Color& want, float eps) {
-  return std::abs(px.r - want.r) < eps && std::abs(px.g - want.g) < eps && std::abs(px.b - want.b) < eps;
-}
 
 class TeamRopeRenderTest : public test::FigurePictureTest {};
 
@@ -75,32 +71,23 @@ TEST_F(TeamRopeRenderTest, TwoTeammatesTiedOverALedge) {
   int orange = 0, pale = 0, points_seen = 0;
   for (const Vector3& p : rope->points()) {
     const Vector2 at = cam->unproject_position(p, Vector2(W, H));
-    int here = 0;
-    for (int y = static_cast<int>(at.y) - 3; y <= static_cast<int>(at.y) + 3; ++y) {
-      for (int x = static_cast<int>(at.x) - 3; x <= static_cast<int>(at.x) + 3; ++x) {
-        if (x < 0 || y < 0 || x >= W || y >= H) continue;
-        const Color px = img.pixel(x, y);
-        if (!stripe_like(px)) continue;
-        ++here;
-        if (px.r > px.b) ++orange;
-        else ++pale;
-      }
-    }
-    if (here > 0) ++points_seen;
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    const int o = test::count_in(img, x, y, 3, 3, [&](const Color& px) { return stripe_like(px) && px.r > px.b; });
+    const int b = test::count_in(img, x, y, 3, 3, [&](const Color& px) { return stripe_like(px) && px.r <= px.b; });
+    orange += o;
+    pale += b;
+    if (o + b > 0) ++points_seen;
   }
   EXPECT_GE(points_seen, TeamRope::POINTS - 4) << "the rope is drawn along its chain";
   EXPECT_GT(orange, 20) << "orange stripes of slot 0";
   EXPECT_GT(pale, 20) << "pale blue stripes of slot 1";
 
-  // At the edge the rope lies on the rock: its corner is drawn right there.
+  // At the edge the rope lies on the rock: its corner is drawn right there, the rock face
+  // below it.
   const Vector2 edge = cam->unproject_position(rope->corners()[0], Vector2(W, H));
-  int at_edge = 0;
-  for (int y = static_cast<int>(edge.y) - 4; y <= static_cast<int>(edge.y) + 4; ++y)
-    for (int x = static_cast<int>(edge.x) - 4; x <= static_cast<int>(edge.x) + 4; ++x)
-      if (x >= 0 && y >= 0 && x < W && y < H && stripe_like(img.pixel(x, y))) ++at_edge;
-  EXPECT_GT(at_edge, 3);
-  EXPECT_FALSE(near(img.pixel(static_cast<int>(edge.x), static_cast<int>(edge.y) + 40), test::kFigureBackground, 0.04f))
-      << "the rock face below the edge";
+  const int ex = static_cast<int>(edge.x), ey = static_cast<int>(edge.y);
+  EXPECT_GT(test::count_in(img, ex, ey, 4, 4, stripe_like), 3);
+  EXPECT_FALSE(test::near_background(img.pixel(ex, ey + 40))) << "the rock face below the edge";
 }
 
 }  // namespace
