@@ -221,11 +221,13 @@ TEST(TeamRopeTest, NobodyHangingItPaysItselfBackOutToItsRestLength) {
   struct Case {
     const char* what;
     bool b_floats;  // b floats free in the air, not secure, the rope slack
+    bool client;    // a network client, whose lengths come from the host
     float rate;     // m/s
   };
   const Case cases[] = {
-      {"both standing", false, TeamRope::PAY_OUT_SECURE},
-      {"one floating, nobody held", true, TeamRope::PAY_OUT_SLACK},
+      {"both standing", false, false, TeamRope::PAY_OUT_SECURE},
+      {"one floating, nobody held", true, false, TeamRope::PAY_OUT_SLACK},
+      {"on a client the length waits for the host", false, true, 0.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -237,13 +239,14 @@ TEST(TeamRopeTest, NobodyHangingItPaysItselfBackOutToItsRestLength) {
     s.team->add_member(a, 0);
     s.team->add_member(b, 1);
     s.team->set_rope_mode(true);
+    s.team->authority = !k.client;
     TeamRope* rope = s.team->ropes[0].get();
     rope->length = 3.0f;
     s.tick(30);
     EXPECT_NEAR(rope->length_now(), 3.0f + 0.5f * k.rate, 0.01f);
     EXPECT_EQ(b->is_secure(), !k.b_floats);
     s.tick(600);
-    EXPECT_FLOAT_EQ(rope->length_now(), Team::ROPE_LENGTH) << "never past its rest length";
+    EXPECT_FLOAT_EQ(rope->length_now(), k.client ? 3.0f : Team::ROPE_LENGTH) << "never past its rest length";
   }
 }
 
