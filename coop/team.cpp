@@ -46,6 +46,7 @@ constexpr std::array<eng::Color, Team::MAX> SLOT_COLORS = {
 
 // The name tag floating over a member.
 constexpr float TAG_HEIGHT = 1.05f;
+
 constexpr std::string_view NET_GROUP = "coop_net";
 constexpr std::string_view HUD_GROUP = "hud";
 // A member's chest, above its origin (m).

@@ -112,6 +112,14 @@ TEST(TeamRulesTest, MessagesComeFromTheAuthorityToTheOverlayAndEveryClient) {
   }
 }
 
+TEST(TeamRulesTest, ACampsShortTitleLosesItsWordForCampAndItsQuotes) {
+  const struct {
+    const char* title;
+    const char* want;
+  } cases[] = {{"Лагерь «Шаткий приют»", "Шаткий приют"}, {"Базовый лагерь", "Базовый лагерь"}, {"«Гнездо»", "Гнездо"}};
+  for (const auto& c : cases) EXPECT_EQ(Team::short_title(c.title), c.want) << c.title;
+}
+
 TEST(TeamRulesTest, AMessageOutsideTheSceneGoesNowhere) {
   RulesScene r(2);
   std::unique_ptr<eng::Node> out = r.s.scene.root()->remove_child(r.s.team);
