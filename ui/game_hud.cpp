@@ -257,7 +257,6 @@ void GameHUD::on_touch_mode_changed(bool on) {
   _help_button->set_visible(on);
   _mode->text = on ? "Режим ПК" : "Сенсорный режим (F2)";
   _help_label->text = on ? joined(HELP_TEXT_TOUCH) : joined(HELP_TEXT);
-  _help->reset_size();
   _summit_view->set_foot(TouchMode::text(SummitView::FOOT));
   if (on) _cursor->hide();
   _place_lines(on);
@@ -473,7 +472,9 @@ std::string GameHUD::altitude_text(const eng::Vector3& position, std::string_vie
 
 // --- every frame -------------------------------------------------------------------------------
 
-void GameHUD::_process(double dt) {
+void GameHUD::_process(double dt) { update(dt); }
+
+void GameHUD::update(double dt) {
   Climber* c = climber.get();
   if (!c) {
     if (_bound) _unbind();

@@ -144,6 +144,8 @@ class GameHUD : public eng::UiLayer,
   // ITouchModeListener
   void on_touch_mode_changed(bool on) override;
 
+  // One frame of the overlay (the tree calls it every rendered frame while not paused).
+  void update(double dt);
   // Shows or hides the help panel as the player asks; it no longer hides by itself.
   void toggle_help();
   // The progress counters as they read now: lit camps, found caches, run time.
