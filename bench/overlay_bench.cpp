@@ -1,7 +1,7 @@
-// Cost of one frame of the in-game overlay with the player's climber standing on the
-// generated mountain halfway up (on the fourth tier's ledge): its update (lines, hint, height and counters), a hint query as
-// the split view makes them, and laying out and filling its canvas. No GL: the canvas is the
-// CPU batch the drawer would upload.
+// Cost of one frame of the in-game overlay with the player's climber standing halfway up the
+// generated mountain (on the fourth tier's ledge): its update (lines, hint, height and
+// counters), a hint query as the split view makes them, and laying out and filling its
+// canvas. No GL: the canvas is the CPU batch the drawer would upload.
 //
 //   bench_overlay
 #include <benchmark/benchmark.h>
