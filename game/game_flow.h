@@ -16,7 +16,6 @@
 #include "engine/core/transform3d.h"
 #include "engine/scene/node.h"
 #include "game/i_game_flow.h"
-#include "game/i_pause_flow.h"
 #include "ui/i_menu_flow.h"
 
 namespace eng {
@@ -35,7 +34,7 @@ class LevelBuilder;
 class MainMenu;
 class PlayerRoot;
 
-class GameFlow : public eng::Node, public IGameFlow, public IPauseFlow, public IMenuFlow, public ISaveListener {
+class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public ISaveListener {
  public:
   enum class Mode { MENU, PLAY, PAUSED };
 

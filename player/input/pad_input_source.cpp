@@ -6,7 +6,6 @@
 #include "engine/input/input.h"
 #include "engine/scene/scene_tree.h"
 #include "game/i_game_flow.h"
-#include "game/i_pause_flow.h"
 #include "player/orbit_camera.h"
 
 namespace tez {
@@ -80,7 +79,7 @@ ClimbInputFrame PadInputSource::sample() {
     // At the end of the frame, so the tick finishes before the tree may pause.
     t->call_deferred(
         [t] {
-          for (IPauseFlow* flow : t->members<IPauseFlow>(IGameFlow::GROUP)) {
+          for (IGameFlow* flow : t->members<IGameFlow>(IGameFlow::GROUP)) {
             flow->open_pause_menu("main");
             break;
           }
