@@ -35,6 +35,7 @@ class Campfire;
 class Climber;
 class DropRope;
 class Emotes;
+class TeamRope;
 
 class Team : public eng::Node, public IClimbingTeam, public ITeamCredit, public ITeamCamps {
  public:
@@ -81,7 +82,7 @@ class Team : public eng::Node, public IClimbingTeam, public ITeamCredit, public 
   bool rope_mode = false;
   float rope_length = ROPE_LENGTH;
   // The team ropes, rope i between the i-th and the next live member in slot order.
-  std::vector<eng::Handle<eng::Node>> ropes;
+  std::vector<eng::Handle<TeamRope>> ropes;
   // The "Emotes" child, made when the team is ready.
   eng::Handle<Emotes> emotes;
 
