@@ -88,7 +88,9 @@ TEST_F(DropRopeRenderTest, ARopeDownTheFaceBelowALitCampWithItsLabel) {
   // Unrolled: yellow rope at every point from the lip to the foot, and nowhere far beside it.
   // (The label is drawn over the rope where they cross.)
   for (std::size_t i = 0; i < down.path.size(); ++i)
-    if (std::abs(down.path[i].y - down.label.y) > 30.0f) EXPECT_GT(yellow_near(down, i), 6) << "point " << i;
+    if (std::abs(down.path[i].y - down.label.y) > 30.0f) {
+      EXPECT_GT(yellow_near(down, i), 6) << "point " << i;
+    }
   const test::PixelRegion rope = test::find_pixels(down.image, rope_yellow);
   EXPECT_LT(rope.width(), 60) << "one hanging rope";
   EXPECT_GT(rope.height(), static_cast<int>(down.path.back().y - down.path.front().y) - 10);

@@ -259,7 +259,9 @@ TEST(DropRopeTest, PointsAlongThePathNeverDivideByNothing) {
   for (const auto& a : along) {
     SCOPED_TRACE(a.s);
     EXPECT_VEC_NEAR(rope.point_at(a.s), a.at, 1e-5f);
-    if (a.s >= 0.0f && a.s <= 7.0f) EXPECT_NEAR(rope.s_of(a.at + Vector3(0, 0, 0.3f)), a.s, 1e-5f);
+    if (a.s >= 0.0f && a.s <= 7.0f) {
+      EXPECT_NEAR(rope.s_of(a.at + Vector3(0, 0, 0.3f)), a.s, 1e-5f);
+    }
   }
 }
 
