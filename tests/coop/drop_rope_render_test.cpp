@@ -9,9 +9,8 @@
 #include <string>
 
 #include "coop/drop_rope.h"
-#include "engine/text/font_service.h"
 #include "tests/coop/team_fixture.h"
-#include "tests/player/figure_picture.h"
+#include "tests/coop/team_picture.h"
 #include "tests/support/image_count.h"
 #include "world/campfire.h"
 #include "world/world_kit.h"
@@ -37,17 +36,12 @@ struct Picture {
   Vector2 label{0.0f};
 };
 
-class DropRopeRenderTest : public test::FigurePictureTest {
+class DropRopeRenderTest : public test::TeamPictureTest {
  protected:
   Picture shoot(int ticks, const std::string& file) {
     Picture pic;
     test::TeamScene s;
-    std::string error;
-    auto fonts = eng::FontService::create_default(&error);
-    EXPECT_NE(fonts, nullptr) << error;
-    if (!fonts) return pic;
-    s.scene.tree.add_service(std::move(fonts));
-    eng::Renderer* renderer = add_renderer(s.scene.tree, W, H, 1024);
+    eng::Renderer* renderer = add_picture(s.scene.tree, W, H);
     if (!renderer) return pic;
     eng::Node3D* world = test::figure_stage(s.scene.tree, renderer, Vector3(3.5f, 6.5f, 13.5f), Vector3(0.0f, 4.3f, 1.5f));
     const Color rock(0.5f, 0.47f, 0.45f);
