@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "coop/drop_rope.h"
 #include "coop/emotes.h"
 #include "coop/team_handle.h"
 #include "coop/team_handles.h"
+#include "coop/team_rope.h"
 #include "core/juice.h"
 #include "core/sfx.h"
 #include "engine/core/format.h"
@@ -461,9 +463,28 @@ void Team::set_rope_mode(bool on, float length) {
 }
 
 void Team::rebuild_ropes() {
-  for (const auto& r : ropes)
-    if (eng::Node* rope = r.get()) rope->queue_free();
+  for (const auto& r : ropes) {
+    TeamRope* rope = r.get();
+    if (!rope) continue;
+    // Gone from now on: its name free for the new rope, no more ticks or drawing.
+    rope->set_name("FreedTeamRope");
+    rope->set_physics_process(false);
+    rope->set_process(false);
+    rope->set_visible(false);
+    rope->queue_free();
+  }
   ropes.clear();
+  if (!rope_mode) return;
+  std::array<Climber*, MAX> live{};
+  const int n = _live(live);
+  for (int i = 0; i + 1 < n; ++i) {
+    auto made = std::make_unique<TeamRope>(eng::fmt("TeamRope%d", i));
+    made->a = eng::Handle<Climber>(live[static_cast<std::size_t>(i)]);
+    made->b = eng::Handle<Climber>(live[static_cast<std::size_t>(i + 1)]);
+    made->rest = rope_length;
+    made->team = eng::Handle<Team>(this);
+    ropes.emplace_back(add_child(std::move(made)));
+  }
 }
 
 // --- warps -------------------------------------------------------------------------------------
@@ -474,7 +495,17 @@ void Team::on_camp_lit(Campfire& fire, Climber& climber) {
   offer_by = slot_of(&climber);
   _offer_msec = _now_msec();
   _offered = true;
-  _say(eng::fmt("%s разжёг «%s»%s · T — перенестись к костру", name_of(&climber), short_title(fire.title), ""), 4.5f);
+  if (!drop_rope(fire.camp_id))
+    if (DropRope* rope = DropRope::drop_at(&fire, this, name_of(&climber)))
+      drop_ropes[fire.camp_id] = eng::Handle<DropRope>(rope);
+  const char* thrown = drop_rope(fire.camp_id) ? " и сбросил верёвку" : "";
+  _say(eng::fmt("%s разжёг «%s»%s · T — перенестись к костру", name_of(&climber), short_title(fire.title), thrown),
+       4.5f);
+}
+
+DropRope* Team::drop_rope(std::string_view camp_id) const {
+  const auto it = drop_ropes.find(camp_id);
+  return it == drop_ropes.end() ? nullptr : it->second.get();
 }
 
 Campfire* Team::warp_offer_for(const Climber* climber) const {
@@ -528,6 +559,11 @@ void Team::_ready() {
 
 void Team::_exit_tree() {
   if (active_team().refers_to(this)) active_team().reset();
+  // The ropes hang beside the team: the next team on this scene (a server's next group) must
+  // not find this one's.
+  for (const auto& [camp, rope] : drop_ropes)
+    if (DropRope* r = rope.get()) r->queue_free();
+  drop_ropes.clear();
 }
 
 void Team::_physics_process(double dt) {
@@ -540,7 +576,13 @@ void Team::_physics_process(double dt) {
   if (!authority) return;
   _tick_stats(members_now, dt);
   for (Climber* c : members_now) LinkSolver::reset_outputs(*c);
-  if (n >= 2) _solver.solve(members_now, static_cast<float>(dt));
+  if (n >= 2) {
+    std::array<TeamRope*, MAX - 1> tied{};
+    std::size_t r = 0;
+    for (const auto& h : ropes)
+      if (TeamRope* rope = h.get(); rope && r < tied.size()) tied[r++] = rope;
+    _solver.solve(members_now, std::span<TeamRope* const>(tied.data(), r), static_cast<float>(dt));
+  }
   _serve_warps(members_now);
 }
 
