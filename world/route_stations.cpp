@@ -17,6 +17,7 @@
 #include "world/checkpoint.h"
 #include "world/env/wind_zone.h"
 #include "world/level_builder.h"
+#include "world/loot_cache.h"
 #include "world/mech/cargo_cradle.h"
 #include "world/mech/counterweight_lift.h"
 #include "world/mech/rope_ladder.h"
