@@ -13,6 +13,7 @@
 #include "player/climber_visual.h"
 #include "tests/coop/team_fixture.h"
 #include "tests/player/figure_picture.h"
+#include "tests/support/image_count.h"
 
 namespace tez {
 namespace {
@@ -22,10 +23,6 @@ using eng::Vector3;
 
 constexpr int W = 360;
 constexpr int H = 300;
-
-bool near(const Color& px, const Color& want, float eps) {
-  return std::abs(px.r - want.r) < eps && std::abs(px.g - want.g) < eps && std::abs(px.b - want.b) < eps;
-}
 
 struct Picture {
   eng::Image image;
@@ -79,11 +76,8 @@ class TeamRenderTest : public test::FigurePictureTest {
   // Pixels of a colour in a box around a screen point.
   static int count_near(const eng::Image& img, const eng::Vector2& at, int half_w, int half_h, const Color& want,
                         float eps) {
-    int n = 0;
-    for (int y = static_cast<int>(at.y) - half_h; y <= static_cast<int>(at.y) + half_h; ++y)
-      for (int x = static_cast<int>(at.x) - half_w; x <= static_cast<int>(at.x) + half_w; ++x)
-        if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && near(img.pixel(x, y), want, eps)) ++n;
-    return n;
+    return test::count_in(img, static_cast<int>(at.x), static_cast<int>(at.y), half_w, half_h,
+                          [&](const Color& px) { return test::near_rgb(px, want, eps); });
   }
 };
 

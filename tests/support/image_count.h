@@ -3,11 +3,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/render/image.h"
 
 namespace tez::test {
+
+// Each of red, green and blue within eps of the wanted colour's.
+inline bool near_rgb(const eng::Color& px, const eng::Color& want, float eps) {
+  return std::abs(px.r - want.r) < eps && std::abs(px.g - want.g) < eps && std::abs(px.b - want.b) < eps;
+}
 
 // Pixels inside the box of half sizes half_w × half_h around (cx, cy) that pass pred; pixels
 // off the picture are not counted.

@@ -391,7 +391,7 @@ void Finale::_build_beads() {
     places.emplace_back(p);
     colors.push_back(C_BEAD.lerp(C_BEAD_TOP, k));
   }
-  auto mm = eng::MultiMesh::make(eng::PrimitiveMesh::sphere(kBeadRadius, 8, 4));
+  auto mm = eng::MultiMesh::make(eng::PrimitiveMesh::sphere(kBeadRadius, 6, 3));
   mm->set_instances(std::move(places), std::move(colors));
   mm->set_visible_instance_count(0);
   auto beads = std::make_unique<eng::MultiMeshInstance3D>(std::move(mm),
