@@ -147,8 +147,9 @@ TEST_F(RouteStationsClimbTest, AtTheTopTheClimberKicksTheLadderDownThenClimbsItF
   idle(30);
   const bool trace = std::getenv("TEZ_TRACE_CLIMB") != nullptr;
   std::array<bool, 2> grip{false, false};
-  auto push = [&](int rung) {
-    const Vector3 p = rungs[std::size_t(rung)].hold->global_position();
+  // One tick aiming at a hold, pushing into the wall and pulling while anything is held.
+  auto push_at = [&](const Hold* hold, bool jump) {
+    const Vector3 p = hold->global_position();
     ClimbInputFrame f;
     f.look_origin = p + out * 2.5f - frame.y() * 0.3f;
     f.look_dir = p - f.look_origin;
@@ -156,9 +157,11 @@ TEST_F(RouteStationsClimbTest, AtTheTopTheClimberKicksTheLadderDownThenClimbsItF
     f.grab_right = grip[1];
     f.move_world = -out;
     f.pull = climber->get_gripped_count() > 0;
+    f.jump_pressed = jump;
     climber->push_input(f);
     scene.ticks(1);
   };
+  auto push = [&](int rung) { push_at(rungs[std::size_t(rung)].hold.get(), false); };
   // Rungs are numbered from the top edge down; the climb starts at the lowest one more than a
   // metre above the ledge the climber stands on.
   int next = int(rungs.size()) - 1;
@@ -191,19 +194,7 @@ TEST_F(RouteStationsClimbTest, AtTheTopTheClimberKicksTheLadderDownThenClimbsItF
   for (Hold* h : test::children_of<Hold>(ladder->parent()))
     if (h->kind == Hold::Kind::LIP) lip = h;
   ASSERT_NE(lip, nullptr);
-  auto push_lip = [&](bool jump) {
-    const Vector3 p = lip->global_position();
-    ClimbInputFrame f;
-    f.look_origin = p + out * 2.5f - frame.y() * 0.3f;
-    f.look_dir = p - f.look_origin;
-    f.grab_left = grip[0];
-    f.grab_right = grip[1];
-    f.move_world = -out;
-    f.pull = true;
-    f.jump_pressed = jump;
-    climber->push_input(f);
-    scene.ticks(1);
-  };
+  auto push_lip = [&](bool jump) { push_at(lip, jump); };
   for (int h = 0; h < 2; ++h) {
     grip[std::size_t(hand)] = false;
     for (int i = 0; i < 4; ++i) push_lip(false);
