@@ -15,6 +15,7 @@
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/primitive_mesh.h"
 #include "world/belay_ring.h"
+#include "world/biome_decor.h"
 #include "world/biome_director.h"
 #include "world/checkpoint.h"
 #include "world/loot_cache.h"
@@ -204,9 +205,20 @@ void LevelBuilder::_build() {
   done(12);
   _build_caches();
   done(13);
-  // Biome decoration.
+  // Biome decoration; its counts stay in decor_stats.
+  {
+    BiomeDecor decor(*this);
+    decor.build();
+    decor_stats = std::move(decor.placed);
+  }
   done(14);
   // The height-zone director "BiomeDirector", kept in `biome`.
+  {
+    auto director = std::make_unique<BiomeDirector>();
+    director->world_env = world_env;
+    director->sun = sun_light;
+    biome = eng::Handle<BiomeDirector>(add_child(std::move(director)));
+  }
   done(15);
   // The second mountain, kept in `vorn2`.
   done(16);

@@ -10,14 +10,15 @@
 //   3 groups Environment, Route,    11 route generator
 //     Decor                         12 ledge decoration
 //   4 sky and light                 13 loot caches
-//   5 ground                        14 biome decoration (later)
-//   6 main mountain                 15 height-zone director (later)
+//   5 ground                        14 biome decoration
+//   6 main mountain                 15 height-zone director
 //   7 start area (later)            16 second mountain (later)
 //   8 clouds
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,6 +143,8 @@ class LevelBuilder : public eng::Node3D {
   eng::Handle<eng::WorldEnvironment> world_env;
   eng::Handle<eng::DirectionalLight3D> sun_light;
   eng::Handle<BiomeDirector> biome;
+  // The biome decoration's counts by prop kind ("pine", "adit", ..., "cloud_puffs").
+  std::map<std::string, int> decor_stats;
   // The group nodes "Environment", "Route_FirstAscent", "Decor", "Mountain" and "Finds".
   eng::Handle<eng::Node3D> _env;
   eng::Handle<eng::Node3D> _route;

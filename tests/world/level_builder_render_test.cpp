@@ -24,6 +24,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "tests/support/gl_test_context.h"
+#include "world/biome_director.h"
 #include "tests/support/image_count.h"
 #include "tests/support/node_query.h"
 #include "world/loot_cache.h"
@@ -108,6 +109,11 @@ TEST_F(LevelBuilderRenderTest, FromTheBaseCampTheMountainRisesBehindTheStream) {
 }
 
 TEST_F(LevelBuilderRenderTest, From150MetresOutTheTiersRunFromWarmRockToSnowAmongClouds) {
+  // At 60 m the eye sits in the cloud sea's band: the height-zone director would thicken the
+  // fog there and the sea's puffs would stand in front. This picture is of the tiers and the
+  // builder's own clouds, so both stay out of it.
+  world->biome->set_process(false);
+  world->get_node_as<eng::Node3D>("Decor/BiomeDecor/CloudSea")->set_visible(false);
   const Vector3 eye(0.0f, 60.0f, -62.0f + 150.0f);
   const eng::Image img = look(eye, Vector3(0.0f, 78.0f, -62.0f), "world_far.png");
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
