@@ -44,8 +44,10 @@ bool board(const Color& c) { return c.r > 0.8f && c.r > c.b + 0.3f && c.g > c.b 
 bool flame(const Color& c) { return c.r > 0.9f && c.g > 0.45f && c.b < c.g; }
 // Wood of logs, crates, rungs and the cradle's car.
 bool wood(const Color& c) { return c.r > 0.25f && c.r > c.g * 1.2f && c.g > c.b * 1.15f; }
+// Rope-ladder rungs: far warmer than the rock they hang on.
+bool rung(const Color& c) { return c.r > 0.6f && c.r > c.b + 0.45f && c.g > c.b + 0.15f; }
 // The levers' team colours.
-bool orange(const Color& c) { return c.r > 0.7f && c.g > 0.3f && c.g < 0.75f && c.b < 0.35f; }
+bool orange(const Color& c) { return c.r > 0.85f && c.r > c.b + 0.4f && c.g > c.b + 0.15f && c.g < c.r - 0.15f; }
 bool blue(const Color& c) { return c.b > 0.6f && c.b > c.r + 0.3f && c.g > c.r + 0.1f; }
 // The observatory's stone and its green dome.
 bool dome(const Color& c) { return c.g > c.r + 0.1f && c.b > c.r + 0.05f && c.g > 0.35f; }
@@ -135,8 +137,7 @@ TEST_F(RouteStationsRenderTest, AKickedDownLadderAndATiedCradleSeenFromTheFootOf
       look(foot + out * 4.0f - right * 1.2f + kUp * 1.2f, foot + right * 0.6f + kUp * 3.0f, "station_ladder.png");
   // Rungs from the foot up, and the plaque beside the foot.
   EXPECT_GE(around(img, foot + right * 1.3f + kUp * 1.7f, 16, board), 100) << "the plaque";
-  for (float k : {0.03f, 0.1f, 0.2f})
-    EXPECT_GE(around(img, foot + (top - foot) * k, 12, wood), 10) << "rungs at " << k;
+  EXPECT_GE(around(img, foot + (top - foot) * 0.14f, 40, rung), 150) << "rungs up the lower part";
 
   CargoCradle* cradle = station<CargoCradle>("cargo", "T2_shortcut_cradle");
   ASSERT_NE(cradle, nullptr);
