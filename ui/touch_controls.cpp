@@ -30,7 +30,7 @@ constexpr eng::Color SHADOW{0.0f, 0.0f, 0.0f, 0.28f};
 constexpr eng::Color HALO{1.0f, 0.96f, 0.62f, 1.0f};
 constexpr eng::Color LOCK_GOLD{1.0f, 0.86f, 0.3f, 1.0f};
 constexpr eng::Color LOCK_GREY{0.85f, 0.85f, 0.9f, 1.0f};
-constexpr eng::Color CHALK_TEXT{0.3f, 0.18f, 0.42f, 1.0f};
+constexpr eng::Color CHALK_TEXT{0.2f, 0.08f, 0.3f, 1.0f};
 constexpr eng::Color KNOB{0.96f, 0.96f, 0.98f, 1.0f};
 
 float length(const eng::Vector2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
@@ -341,17 +341,18 @@ void TouchControls::_draw(eng::Canvas& canvas) {
 }
 
 void TouchControls::_draw_caption(eng::Canvas& canvas, std::string_view text, const eng::Vector2& centre, float size,
-                                  const eng::Color& color, bool outline) {
+                                  const eng::Color& color, float outline) {
   eng::FontService* f = fonts();
   if (!f) return;
   eng::TextStyle style;
   style.size = size;
+  style.weight = eng::FontWeight::BOLD;
   style.line_height = 1.05f * size;
   style.align = eng::TextAlign::CENTER;
   eng::TextEffects fx;
   fx.color = color;
-  if (outline) {
-    fx.outline_width = HudText::outline_for(size);
+  if (outline > 0.0f) {
+    fx.outline_width = outline;
     fx.outline_color = OUTLINE.with_alpha(color.a);
   }
   const eng::Vector2 box(size * 12.0f, size * 3.0f);
@@ -365,7 +366,7 @@ void TouchControls::_draw_stick(eng::Canvas& canvas, float s, const eng::Vector2
     canvas.draw_circle(at, r, WHITE.with_alpha(0.08f));
     canvas.draw_circle_outline(at, r, WHITE.with_alpha(0.3f), 4.0f * s);
     canvas.draw_circle(at, 0.42f * r, WHITE.with_alpha(0.18f));
-    _draw_caption(canvas, STICK_HINT, at + eng::Vector2(0.0f, r + 26.0f * s), 17.0f * s, WHITE.with_alpha(0.55f), false);
+    _draw_caption(canvas, STICK_HINT, at + eng::Vector2(0.0f, r + 26.0f * s), 17.0f * s, WHITE.with_alpha(0.55f), 0.0f);
     return;
   }
   // Only the drawing keeps off the edges; the stick itself stays where the thumb put it.
@@ -415,8 +416,8 @@ void TouchControls::_draw_button(eng::Canvas& canvas, int id, float s) {
   }
 
   canvas.draw_circle(centre + eng::Vector2(0.0f, 5.0f * s), r + 2.0f * s, SHADOW.with_alpha(SHADOW.a * opacity));
-  canvas.draw_circle(centre, r, OUTLINE.with_alpha(opacity));
   const float fill_r = r - 4.5f * s;
+  canvas.draw_circle_outline(centre, r - 2.25f * s, OUTLINE.with_alpha(opacity), 4.5f * s);
   canvas.draw_circle(centre, fill_r, colour.with_alpha(0.92f * opacity));
   canvas.draw_arc(centre, fill_r - 3.0f * s, 0.1f * PI, 0.9f * PI, colour.darkened(0.25f).with_alpha(0.5f * opacity),
                   5.0f * s);
@@ -426,7 +427,8 @@ void TouchControls::_draw_button(eng::Canvas& canvas, int id, float s) {
 
   const float font = (b.big ? 22.0f : 15.0f) * s * k;
   const bool chalk = id == TouchInput::CHALK;
-  _draw_caption(canvas, caption(id), centre, font, (chalk ? CHALK_TEXT : WHITE).with_alpha(opacity), !chalk);
+  _draw_caption(canvas, caption(id), centre, font, (chalk ? CHALK_TEXT : WHITE).with_alpha(opacity),
+                chalk ? 0.0f : HudText::outline_for(font));
 }
 
 void TouchControls::_draw_hand(eng::Canvas& canvas, int side, const eng::Vector2& centre, float r, float s) {
@@ -497,7 +499,7 @@ void TouchControls::_draw_reticle(eng::Canvas& canvas, float s, const eng::Vecto
   if (side == 0 || side == 1) {
     const float size = 18.0f * s;
     _draw_caption(canvas, side == 0 ? "Л" : "П", at - eng::Vector2(0.0f, r + 22.0f * s), size,
-                  side == 0 ? C_LEFT : C_RIGHT, true);
+                  side == 0 ? C_LEFT : C_RIGHT, 2.5f * s);
   }
 }
 

@@ -169,7 +169,7 @@ class TouchControls : public eng::Control, public ITouchControls, public ITouchM
   void _draw_lock(eng::Canvas& canvas, const eng::Vector2& at, float s, bool latched);
   void _draw_reticle(eng::Canvas& canvas, float s, const eng::Vector2& screen);
   void _draw_caption(eng::Canvas& canvas, std::string_view text, const eng::Vector2& centre, float size,
-                     const eng::Color& color, bool outline);
+                     const eng::Color& color, float outline);
 
   bool _suspended = false;
   int _consumer = 0;
