@@ -2,13 +2,16 @@
 // share of it; one frame of the height-zone director with every emitter running; a frame of
 // it at 1280x720 on the machine's GL from the base camp, from halfway up (tier 4's ledge,
 // facing tier 5), 3 m from a waterfall, at the summit's arrival with the observatory on top
-// (its own draw calls counted apart), on the mining belt's ledge and inside the cloud sea, each
-// with the biome decoration shown and hidden; and a frame of the summit finale's flight with
+// (its own draw calls counted apart), on the mining belt's ledge, inside the cloud sea and in a
+// wide shot over the start area (the draw calls of its trees, bushes, rocks and hills counted
+// apart), each with the biome decoration shown and hidden; and a frame of the summit finale's flight with
 // 6000 beads out. The program also carries the synthetic whole-world frame of the render
 // benchmark, so the frames are measured in one run: only their ratio is stable on a shared
 // machine.
 //
 //   bench_world --benchmark_filter='BM_WorldBuild|BM_BiomeDirectorFrame|BM_GeneratedWorldFrame|BM_FinaleFrame|BM_WholeWorldFrame/'
+//
+// BM_WorldBuild's start_area_ms is the start area and the first spiral section (steps 7 and 10).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -136,9 +139,15 @@ tez::Summit* add_summit(LevelBuilder& world, float phi) {
 // Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 in
 // front of a waterfall on tier 0's face (placed here until the route's waterfalls stand), 3 at
 // the summit's arrival looking at the observatory's door, 4 on tier 3's ledge in the mining
-// belt looking along it, 5 in the cloud sea at 60 m looking out.
+// belt looking along it, 5 in the cloud sea at 60 m looking out, 6 a wide shot over the start
+// area with the trees around it.
 void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where, const tez::Summit* summit) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
+  if (where == 6) {
+    camera.set_position(Vector3(45.0f, 30.0f, 60.0f));
+    camera.look_at(Vector3(0.0f, 6.0f, -2.0f));
+    return;
+  }
   if (where == 3) {
     camera.set_position(summit->world(Vector3(0.4f, 1.7f, 6.2f)));
     camera.look_at(summit->world(Vector3(0.0f, 2.6f, 0.0f)));
@@ -231,6 +240,18 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   if (auto* decor = world->get_node_as<eng::Node3D>("Decor/BiomeDecor")) decor->set_visible(state.range(1) != 0);
   bench::measure_frames(state, tree, *renderer);
   state.counters["meshes"] = tez::WorldCensus::of(*world).meshes;
+  if (where == 6) {
+    // The start area's trees, bushes, rocks and hills: the same view without them.
+    const double with = state.counters["draw_calls"];
+    for (const char* batch : {"TreeTrunks", "TreeCones", "BushesAndRocks", "Hills"})
+      if (auto* n = world->get_node_as<eng::Node3D>(std::string("Decor/") + batch)) n->set_visible(false);
+    double without = 0.0;
+    for (int i = 0; i < 12; ++i) {
+      tree.frame(1.0 / 60.0);
+      without += renderer->stats().draw_calls;
+    }
+    state.counters["nature_draw_calls"] = with - without / 12.0;
+  }
   if (summit) {
     // The observatory's share: the same view without it, over as many frames as the far
     // shadow splits take to come round.
@@ -245,7 +266,7 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GeneratedWorldFrame)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
     ->ArgNames({"camera", "decor"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -139,7 +139,6 @@ void GameHUD::_build_root() {
 
   eng::Label* title = HudText::label(root, "Title", std::string(TITLE), 64.0f);
   place_centred(*title, true, 1000.0f, 160.0f, 150.0f);
-  title->vertical_alignment = eng::Label::VerticalAlign::TOP;
   _title = eng::Handle<eng::Label>(title);
   eng::Label* subtitle = HudText::label(title, "Subtitle", std::string(SUBTITLE), 24.0f);
   subtitle->set_anchor(Side::RIGHT, 1.0f);
