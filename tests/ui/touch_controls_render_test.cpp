@@ -118,9 +118,14 @@ TEST_P(TouchControlsRenderTest, IdleShowsSixButtonsInTheirColoursAndTheStickHint
     const bool chalk = b.id == TouchInput::CHALK;
     const eng::Color fill = over_sky(b.color, 0.92f * opacity);
     const Pred ink = [=](const eng::Color& c) { return !near_rgb(c, fill, 0.25f); };
+    const Pred darker = [=](const eng::Color& c) { return luma(c) < luma(fill) - 0.12f; };
     EXPECT_GT(around(img, centre(b.id), int(12 * s()), ink), 20);
-    if (b.big) EXPECT_GT(around(img, centre(b.id), int(12 * s()), whitish), 4);
-    if (chalk) EXPECT_GT(around(img, centre(b.id), int(12 * s()), [=](const eng::Color& c) { return luma(c) < luma(fill) - 0.12f; }), 4);
+    if (b.big) {
+      EXPECT_GT(around(img, centre(b.id), int(12 * s()), whitish), 4);
+    }
+    if (chalk) {
+      EXPECT_GT(around(img, centre(b.id), int(12 * s()), darker), 4);
+    }
     // The dark rim just inside the drawn radius, the sky just outside the hit circle.
     const float r = controls()->drawn_radius(b.id);
     EXPECT_GT(around(img, centre(b.id) + Vector2(r - 2.0f * s(), 0.0f), 1, rim), 2);
