@@ -2,13 +2,16 @@
 // share of it; one frame of the height-zone director with every emitter running; a frame of
 // it at 1280x720 on the machine's GL from the base camp, from halfway up (tier 4's ledge,
 // facing tier 5), 3 m from a waterfall, at the summit's arrival with the observatory on top
-// (its own draw calls counted apart), on the mining belt's ledge and inside the cloud sea, each
-// with the biome decoration shown and hidden; and a frame of the summit finale's flight with
+// (its own draw calls counted apart), on the mining belt's ledge, inside the cloud sea and in a
+// wide shot over the start area (the draw calls of its trees, bushes, rocks and hills counted
+// apart), each with the biome decoration shown and hidden; and a frame of the summit finale's flight with
 // 6000 beads out. The program also carries the synthetic whole-world frame of the render
 // benchmark, so the frames are measured in one run: only their ratio is stable on a shared
 // machine.
 //
 //   bench_world --benchmark_filter='BM_WorldBuild|BM_BiomeDirectorFrame|BM_GeneratedWorldFrame|BM_FinaleFrame|BM_WholeWorldFrame/'
+//
+// BM_WorldBuild's start_area_ms is the start area and the first spiral section (steps 7 and 10).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -27,7 +30,7 @@
 #include "world/biome_director.h"
 #include "world/env/waterfall.h"
 #include "world/level_builder.h"
-#include "world/summit/binoculars.h"
+#include "world/spiral_route.h"
 #include "world/summit/finale.h"
 #include "world/summit/summit.h"
 #include "world/world_census.h"
@@ -121,24 +124,23 @@ void BM_BiomeDirectorFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BiomeDirectorFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// The observatory as the route's summit step places it: on the axis just above the top face,
-// its +z the outward radial at the angle phi.
-tez::Summit* add_summit(LevelBuilder& world, float phi) {
-  const float top = world.tier_base.back() + LevelBuilder::TIERS.back().height;
-  auto s = std::make_unique<tez::Summit>();
-  s->set_transform(eng::Transform3D(eng::Basis(Vector3(0.0f, 1.0f, 0.0f), phi),
-                                    LevelBuilder::MOUNTAIN_CENTER + Vector3(0.0f, top + 0.01f, 0.0f)));
-  tez::Summit* summit = world.add_child(std::move(s));
-  summit->build();
-  return summit;
+// The observatory the route's summit step placed on top of the mountain.
+tez::Summit* route_summit(LevelBuilder& world) {
+  return world.spiral ? dynamic_cast<tez::Summit*>(world.spiral->summit.get()) : nullptr;
 }
 
 // Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 in
 // front of a waterfall on tier 0's face (placed here until the route's waterfalls stand), 3 at
 // the summit's arrival looking at the observatory's door, 4 on tier 3's ledge in the mining
-// belt looking along it, 5 in the cloud sea at 60 m looking out.
+// belt looking along it, 5 in the cloud sea at 60 m looking out, 6 a wide shot over the start
+// area with the trees around it.
 void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where, const tez::Summit* summit) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
+  if (where == 6) {
+    camera.set_position(Vector3(45.0f, 30.0f, 60.0f));
+    camera.look_at(Vector3(0.0f, 6.0f, -2.0f));
+    return;
+  }
   if (where == 3) {
     camera.set_position(summit->world(Vector3(0.4f, 1.7f, 6.2f)));
     camera.look_at(summit->world(Vector3(0.0f, 2.6f, 0.0f)));
@@ -221,7 +223,11 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   eng::Renderer* renderer = built.renderer;
   LevelBuilder* world = built.world;
   const int where = static_cast<int>(state.range(0));
-  tez::Summit* summit = where == 3 ? add_summit(*world, world->tier_yaw.back()) : nullptr;
+  tez::Summit* summit = where == 3 ? route_summit(*world) : nullptr;
+  if (where == 3 && !summit) {
+    state.SkipWithError("the route placed no summit");
+    return;
+  }
   auto* camera = tree.root()->make_child<eng::Camera3D>("Camera");
   camera->fov = 70.0f;
   camera->far = 2500.0f;
@@ -231,6 +237,18 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   if (auto* decor = world->get_node_as<eng::Node3D>("Decor/BiomeDecor")) decor->set_visible(state.range(1) != 0);
   bench::measure_frames(state, tree, *renderer);
   state.counters["meshes"] = tez::WorldCensus::of(*world).meshes;
+  if (where == 6) {
+    // The start area's trees, bushes, rocks and hills: the same view without them.
+    const double with = state.counters["draw_calls"];
+    for (const char* batch : {"TreeTrunks", "TreeCones", "BushesAndRocks", "Hills"})
+      if (auto* n = world->get_node_as<eng::Node3D>(std::string("Decor/") + batch)) n->set_visible(false);
+    double without = 0.0;
+    for (int i = 0; i < 12; ++i) {
+      tree.frame(1.0 / 60.0);
+      without += renderer->stats().draw_calls;
+    }
+    state.counters["nature_draw_calls"] = with - without / 12.0;
+  }
   if (summit) {
     // The observatory's share: the same view without it, over as many frames as the far
     // shadow splits take to come round.
@@ -245,7 +263,7 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GeneratedWorldFrame)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
     ->ArgNames({"camera", "decor"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -258,16 +276,16 @@ void BM_FinaleFrame(benchmark::State& state) {
   eng::SceneTree& tree = built.tree;
   eng::Renderer* renderer = built.renderer;
   LevelBuilder* world = built.world;
-  tez::Summit* summit = add_summit(*world, world->tier_yaw.back());
+  tez::Summit* summit = route_summit(*world);
+  tez::Finale* finale = summit ? summit->finale.get() : nullptr;
+  if (!finale) {
+    state.SkipWithError("the route placed no summit finale");
+    return;
+  }
   auto climber = std::make_unique<tez::Climber>();
   climber->config.gravity_scale = 0.0f;
   climber->set_position(summit->world(tez::Summit::view_spot()) + Vector3(0.0f, 0.7f, 0.0f));
   tree.root()->add_child(std::move(climber));
-  auto* finale = tree.root()->make_child<tez::Finale>();
-  finale->lb = world;
-  finale->center = LevelBuilder::MOUNTAIN_CENTER;
-  finale->binoculars = summit->binoculars;
-  summit->binoculars->finale = finale;
   tree.tick();
   // A climb spiralling up the tiers, one crumb short of every metre.
   finale->crumbs.clear();

@@ -300,15 +300,19 @@ CoopNet* CoopSession::_ensure_net() {
   return n;
 }
 
+eng::Dictionary CoopSession::_own_entry(std::string_view own_kind) const {
+  SaveGame::ensure();
+  return eng::Dictionary{{std::string(K_NAME), my_name()},
+                         {std::string(K_OUTFIT), SaveGame::equipped},
+                         {std::string(K_KIND), std::string(own_kind)}};
+}
+
 void CoopSession::begin_local() {
   end();
   kind = Kind::LOCAL;
   local_slot = 0;
   roster.fill({});
-  SaveGame::ensure();
-  roster[0] = eng::Dictionary{{std::string(K_NAME), my_name()},
-                              {std::string(K_OUTFIT), SaveGame::equipped},
-                              {std::string(K_KIND), std::string(KIND_KBD)}};
+  roster[0] = _own_entry(KIND_KBD);
   changed.emit();
 }
 
@@ -319,11 +323,8 @@ CoopNet::Error CoopSession::begin_host() {
   kind = Kind::HOST;
   local_slot = 0;
   roster.fill({});
-  SaveGame::ensure();
-  roster[0] = eng::Dictionary{{std::string(K_NAME), my_name()},
-                              {std::string(K_OUTFIT), SaveGame::equipped},
-                              {std::string(K_KIND), std::string(KIND_HOST)},
-                              {std::string(K_PEER), HOST_PEER}};
+  roster[0] = _own_entry(KIND_HOST);
+  roster[0].set(K_PEER, HOST_PEER);
   save_prefs();
   changed.emit();
   return CoopNet::Error::OK;

@@ -215,6 +215,8 @@ class CoopSession : public eng::Node, public ISaveListener {
 
  private:
   bool _is_race() const;
+  // This machine's own entry: the cleaned typed name and the equipped outfit.
+  eng::Dictionary _own_entry(std::string_view own_kind) const;
   // The roster entry a peer's record stands for, cleaned.
   static eng::Dictionary _clean_entry(const eng::Dictionary& entry, int slot);
   void _say(const std::string& text, float seconds);

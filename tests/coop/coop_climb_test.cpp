@@ -306,5 +306,34 @@ TEST_F(CoopClimbTest, EndingLeavesTheOwnClimberSoloAsBefore) {
   EXPECT_GT(climber->last_input.move.y, 0.5f);
 }
 
+TEST_F(CoopClimbTest, SettingsAndTheOwnOutfitReachTheTeamAndThePeers) {
+  host_climb("base");
+  Team* team = session->team.get();
+  net->calls.clear();
+  session->set_rope(true);
+  EXPECT_TRUE(team->rope_mode);
+  session->set_start_camp("t4");
+  session->set_game_mode("race");
+  EXPECT_EQ(net->seen("roster"), 3) << "every setting goes to the clients";
+
+  SaveGame::unlock("hat_top");
+  SaveGame::equip("hat_top");
+  session->on_save_changed("camps");
+  EXPECT_EQ(net->seen("outfit hat_top"), 0);
+  session->on_save_changed("equip");
+  EXPECT_EQ(net->seen("outfit hat_top"), 1);
+  EXPECT_EQ(session->roster[0].value("outfit").dictionary_ref().value("hat").as_string(), "hat_top");
+
+  // A client's own rope switch is the host's to apply.
+  ASSERT_EQ(session->begin_client("ABCD"), Error::OK);
+  ASSERT_TRUE(session->client_welcome(1, session->public_roster(), false));
+  session->client_start(eng::Dictionary{{"roster", eng::Array{entry("Хост", "host"), entry("Я")}}});
+  net->calls.clear();
+  session->set_rope(false);
+  session->set_rope(true);
+  EXPECT_FALSE(session->team->rope_mode);
+  EXPECT_EQ(net->seen("roster"), 0);
+}
+
 }  // namespace
 }  // namespace tez

@@ -154,7 +154,9 @@ TEST_F(CoopRosterTest, OpeningEachKindOfSession) {
     EXPECT_EQ(session->kind, c.kind) << c.what;
     EXPECT_EQ(session->local_slot, c.local_slot) << c.what;
     EXPECT_EQ(session->count(), c.count) << c.what;
-    if (!c.own_kind.empty()) EXPECT_EQ(session->roster[0].value("kind").as_string(), c.own_kind) << c.what;
+    if (!c.own_kind.empty()) {
+      EXPECT_EQ(session->roster[0].value("kind").as_string(), c.own_kind) << c.what;
+    }
     EXPECT_EQ(CoopSession::is_net(), c.kind == Kind::HOST || c.kind == Kind::CLIENT) << c.what;
     EXPECT_EQ(CoopSession::is_client(), c.kind == Kind::CLIENT) << c.what;
   }

@@ -91,9 +91,10 @@ TEST_F(CoopSpawnRenderTest, FourClimbersSetOffSideBySideAtACamp) {
     x_prev = chest.x;
     const int mine = test::count_in(img, int(chest.x), int(chest.y), 22, 26, colour[slot]);
     EXPECT_GT(mine, 150) << "a jacket in the place's colour";
-    for (int other = 0; other < 4; ++other)
-      if (other != slot)
-        EXPECT_LT(test::count_in(img, int(chest.x), int(chest.y), 22, 26, colour[other]), mine / 4) << "other " << other;
+    for (int other = 0; other < 4; ++other) {
+      if (other == slot) continue;
+      EXPECT_LT(test::count_in(img, int(chest.x), int(chest.y), 22, 26, colour[other]), mine / 4) << "other " << other;
+    }
     const Vector2 tag = cam->unproject_position(c->global_position() + Vector3(0, 1.05f, 0), Vector2(W, H));
     const Color tag_colour = Team::color_of(slot).lerp(Color(1, 1, 1), 0.3f);
     const int lit = test::count_in(img, int(tag.x), int(tag.y), 40, 10,

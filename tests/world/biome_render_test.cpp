@@ -20,10 +20,9 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
-#include "tests/support/gl_test_context.h"
 #include "tests/support/image_count.h"
 #include "tests/support/node_query.h"
-#include "tests/world/rim_icicles_fixture.h"
+#include "tests/support/world_picture.h"
 #include "world/biome_director.h"
 #include "world/level_builder.h"
 #include "world/mech/icicle.h"
@@ -51,32 +50,9 @@ int count_all(const eng::Image& img, bool (*pred)(const Color&)) {
   return test::count_in(img, W / 2, H / 2, W / 2, H / 2, pred);
 }
 
-class BiomeRenderTest : public eng::GlTestContext {
+class BiomeRenderTest : public test::WorldPicture {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestContext::SetUpTestSuite();
-  }
-  void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    // Fonts before the renderer: the adits' labels.
-    std::string error;
-    auto fonts = eng::FontService::create_default(&error);
-    ASSERT_NE(fonts, nullptr) << error;
-    tree.add_service(std::move(fonts));
-    renderer = add_renderer(tree, W, H, 2048);
-    ASSERT_NE(renderer, nullptr);
-    tree.add_service(std::make_unique<eng::PhysicsWorld>());
-    world = tree.root()->make_child<LevelBuilder>();
-    camera = tree.root()->make_child<eng::Camera3D>("Camera");
-    camera->fov = 65.0f;
-    camera->make_current();
-  }
-  eng::Image look(const Vector3& from, const Vector3& at, const std::string& file) {
-    camera->set_position(from);
-    camera->look_at(at);
-    return draw(tree, renderer, file, 3);
-  }
+  BiomeRenderTest() : test::WorldPicture(W, H, 65.0f, 3) {}
   eng::Node3D* decor() const { return world->get_node_as<eng::Node3D>("Decor/BiomeDecor"); }
   // The first prop of that name standing below that height.
   eng::StaticBody* prop(std::string_view name, float below) const {
@@ -90,11 +66,6 @@ class BiomeRenderTest : public eng::GlTestContext {
     out.y = 0.0f;
     return glm::normalize(out);
   }
-
-  eng::SceneTree tree;
-  eng::Renderer* renderer = nullptr;
-  LevelBuilder* world = nullptr;
-  eng::Camera3D* camera = nullptr;
 };
 
 TEST_F(BiomeRenderTest, FromTheFootToTheSummitTheSkyAndTheLedgesChangeWithTheZone) {
@@ -182,9 +153,10 @@ TEST_F(BiomeRenderTest, ASnowyLedgeCarriesBlueGreenPinesAndIceCrystals) {
 }
 
 TEST_F(BiomeRenderTest, IciclesHangUnderTheSummitsRim) {
-  decor()->set_visible(false);
-  const std::unique_ptr<BiomeDecor> again = test::hang_rim_icicles(*world);
-  const auto icicles = test::children_of<Icicle>(again->root);
+  // Only the icicles of the decoration show.
+  for (const auto& ch : decor()->children())
+    if (auto* n = dynamic_cast<eng::Node3D*>(ch.get()); n && !dynamic_cast<Icicle*>(n)) n->set_visible(false);
+  const auto icicles = test::children_of<Icicle>(decor());
   ASSERT_FALSE(icicles.empty());
   const Vector3 p = icicles.front()->global_position();
   const Vector3 out = outward(p);
