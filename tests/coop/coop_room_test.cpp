@@ -264,6 +264,25 @@ TEST_F(CoopClientRoomTest, TheHelloCarriesTheNameAsTypedAndTheVersion) {
   EXPECT_EQ(wire_host->hellos[0].name, "Сова");
 }
 
+TEST_F(CoopClientRoomTest, AHostNameIsLookedUpWhileTheGameRuns) {
+  wire_host = std::make_unique<WireHost>();
+  // The look-up runs aside: joining answers at once and the connection follows.
+  ASSERT_EQ(session->begin_client_address("localhost", wire_host->port()), Error::OK);
+  EXPECT_TRUE(room->is_client());
+  EXPECT_EQ(room->status, "Подключаюсь к localhost…");
+  EXPECT_EQ(room->code, "") << "a name has no code";
+  ASSERT_TRUE(pump([this] { return !wire_host->hellos.empty(); }));
+  EXPECT_EQ(room->status, "Подключено · ждём ответа хоста…");
+  // Leaving while a look-up runs forgets it.
+  session->end();
+  ASSERT_EQ(session->begin_client_address("localhost", wire_host->port()), Error::OK);
+  session->end();
+  run(0.2);
+  EXPECT_FALSE(room->is_client());
+  EXPECT_EQ(room->transport(), nullptr);
+  EXPECT_TRUE(ends.empty());
+}
+
 TEST_F(CoopClientRoomTest, TheHostsAnswerEndsInAPlaceOrAReason) {
   using namespace coop_calls;
   struct Case {
