@@ -41,6 +41,20 @@ class ContextHintTest : public HudFixture {
     HandGrip& h = climber->hands[std::size_t(side)];
     h.attach(body, body->global_position(), eng::Vector3(0, 0, 1), 0.6f);
   }
+  // A team of the climber and a mate 40 m away who lit "Лагерь «Скальный»" by it, that long ago.
+  void share_camp(double ms_ago) {
+    auto* team = scene.root()->make_child<Team>();
+    team->clock_msec = [this] { return std::uint64_t(now_ms); };
+    Climber* mate = spawn(eng::Vector3(40.0f, 1.0f, 0.0f), false);
+    team->add_member(climber, 0);
+    team->add_member(mate, 1);
+    auto* fire = scene.root()->make_child<Campfire>("Campfire_t4");
+    fire->camp_id = "t4";
+    fire->title = "Лагерь «Скальный»";
+    fire->set_position(eng::Vector3(40.0f, 0.0f, 2.0f));
+    team->on_camp_lit(*fire, *mate);
+    now_ms += ms_ago;
+  }
   // The hint on PC and in touch mode.
   std::pair<std::string, std::string> hints() {
     TouchMode::set_enabled(false, nullptr, false);
@@ -72,20 +86,7 @@ TEST_F(ContextHintTest, EachCaseWinsOverEveryLaterOne) {
       {"something to use",
        [](ContextHintTest& t) { t.scene.root()->make_child<Usable>()->set_position(eng::Vector3(0.5f, 1.0f, 0.0f)); },
        "E — смотреть в бинокль", "«Карабин» — смотреть в бинокль"},
-      {"a friend's camp",
-       [](ContextHintTest& t) {
-         auto* team = t.scene.root()->make_child<Team>();
-         team->clock_msec = [&t] { return std::uint64_t(t.now_ms); };
-         Climber* mate = t.spawn(eng::Vector3(40.0f, 1.0f, 0.0f), false);
-         team->add_member(t.climber, 0);
-         team->add_member(mate, 1);
-         auto* fire = t.scene.root()->make_child<Campfire>("Campfire_t4");
-         fire->camp_id = "t4";
-         fire->title = "Лагерь «Скальный»";
-         fire->set_position(eng::Vector3(40.0f, 0.0f, 2.0f));
-         team->on_camp_lit(*fire, *mate);
-         t.now_ms += 24000.0;
-       },
+      {"a friend's camp", [](ContextHintTest& t) { t.share_camp(24000.0); },
        "T — перенестись к костру «Скальный» · или лезь по сброшенной верёвке", nullptr},
       {"the hold's own hint", [](ContextHintTest& t) { t.rock->set_meta("hint", eng::Variant("Держись за край"));
        }, "Держись за край", nullptr},
@@ -195,16 +196,7 @@ TEST_F(ContextHintTest, BranchesInsideTheCases) {
        "W/S — переставить ноги · A/D — вбок · Space — толчок ногами"},
       {"an old camp offer",
        [](ContextHintTest& t) {
-         auto* team = t.scene.root()->make_child<Team>();
-         team->clock_msec = [&t] { return std::uint64_t(t.now_ms); };
-         Climber* mate = t.spawn(eng::Vector3(40.0f, 1.0f, 0.0f), false);
-         team->add_member(t.climber, 0);
-         team->add_member(mate, 1);
-         auto* fire = t.scene.root()->make_child<Campfire>("Campfire_t4");
-         fire->camp_id = "t4";
-         fire->set_position(eng::Vector3(40.0f, 0.0f, 2.0f));
-         team->on_camp_lit(*fire, *mate);
-         t.now_ms += 25000.0;
+         t.share_camp(25000.0);
          t.climber->state = Climber::AIRBORNE;
        },
        "Держи ЛКМ/ПКМ, чтобы поймать уступ в полёте"},

@@ -140,7 +140,7 @@ TEST_F(GameHudRenderTest, TouchLayout) {
   // Both lines under the top bar, nothing written where the PC lines were.
   EXPECT_GT(count(img, eng::Rect2(240, 142, 800, 28), pale_yellow), 150);
   EXPECT_GT(count(img, eng::Rect2(340, 174, 600, 30), bright), 250);
-  EXPECT_EQ(count(img, eng::Rect2(240, 574, 800, 64), pale_yellow), 0);
+  EXPECT_EQ(count(img, eng::Rect2(240, 574, 620, 64), pale_yellow), 0);  // left of the touch buttons
   // Four buttons along the top bar, right to left: menu, mode, help, checkpoint.
   float left_edge = W;
   for (const char* key : {"menu", "mode", "help", "checkpoint"}) {

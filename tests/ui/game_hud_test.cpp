@@ -1,17 +1,20 @@
 // The in-game overlay's build, places and modes: its children and texts at start, every text
 // element's size, box and look on PC and in touch mode, which elements and buttons show in
 // menu mode, the summit view, split play and touch mode, the top bar's clicks and taps (keys
-// never press it), F1 and F2, the help panel hiding itself, the summit view's mask and card,
-// and the pause of the tree.
+// never press it), F1 and F2, the help panel hiding itself, the summit view's mask and card
+// (also as the summit finale drives them), and the pause of the tree.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "coop/team.h"
 #include "engine/core/format.h"
+#include "engine/render/renderer.h"
 #include "tests/ui/hud_fixture.h"
 #include "ui/hud_text.h"
 #include "world/campfire.h"
+#include "world/summit/binoculars.h"
+#include "world/summit/finale.h"
 
 namespace tez::test {
 namespace {
@@ -33,10 +36,12 @@ TEST_F(GameHudTest, BuildsItsLayerInDrawingOrderWithTheStartTexts) {
   EXPECT_EQ(hud->layer, 10);
   EXPECT_EQ(scene.tree.nodes_in_group("hud"), std::vector<eng::Node*>{hud});
   EXPECT_TRUE(hud->is_in_group(TouchMode::LISTENERS));
-  ASSERT_EQ(hud->child_count(), 3u);
+  ASSERT_EQ(hud->child_count(), 4u);
   EXPECT_EQ(hud->child(0), hud->root());
-  EXPECT_EQ(hud->child(1), hud->top_bar());
-  EXPECT_EQ(hud->child(2), hud->summit_view());
+  EXPECT_EQ(hud->child(1), hud->touch_controls.get());
+  EXPECT_EQ(hud->child(1)->name(), "TouchControls");
+  EXPECT_EQ(hud->child(2), hud->top_bar());
+  EXPECT_EQ(hud->child(3), hud->summit_view());
   EXPECT_EQ(hud->root()->mouse_filter, eng::Control::MouseFilter::IGNORE);
   EXPECT_EQ(hud->top_bar()->mouse_filter, eng::Control::MouseFilter::IGNORE);
   EXPECT_EQ(hud->summit_view()->mouse_filter, eng::Control::MouseFilter::IGNORE);
@@ -410,6 +415,47 @@ TEST_F(GameHudTest, TheSummitViewHidesTheOverlayShowsTheMaskAndFadesTheCard) {
   EXPECT_FALSE(hud->root()->is_visible_in_tree());
   hud->set_menu_mode(false);
   EXPECT_TRUE(hud->root()->is_visible_in_tree());
+}
+
+TEST_F(GameHudTest, TheSummitFinaleDrivesTheSummitView) {
+  scene.tree.add_service(eng::Renderer::create_null());
+  build();
+  auto* binoculars = scene.root()->make_child<Binoculars>();
+  binoculars->set_position(eng::Vector3(1.0f, 0.0f, 0.0f));
+  auto* finale = scene.root()->make_child<Finale>();
+  finale->binoculars = binoculars;
+  binoculars->finale = finale;
+  auto step = [&] {
+    scene.ticks(1);
+    frames();
+  };
+  step();
+  ASSERT_TRUE(binoculars->can_interact(*climber));
+  binoculars->interact(*climber);
+  step();
+  ASSERT_TRUE(finale->active);
+  EXPECT_TRUE(hud->is_finale());
+  EXPECT_FALSE(hud->root()->is_visible_in_tree());
+  EXPECT_TRUE(hud->summit_view()->mask()->is_visible());
+  // Through the binoculars, then round the mountain with the mask gone, then the card.
+  for (int i = 0; i < 60 * 6 && finale->phase == Finale::Phase::BINOCULARS; ++i) step();
+  EXPECT_EQ(finale->phase, Finale::Phase::ORBIT);
+  EXPECT_FALSE(hud->summit_view()->mask()->is_visible());
+  for (int i = 0; i < 60 * 20 && finale->phase == Finale::Phase::ORBIT; ++i) step();
+  ASSERT_EQ(finale->phase, Finale::Phase::CARD);
+  EXPECT_TRUE(hud->summit_view()->card()->is_visible());
+  EXPECT_FALSE(hud->summit_view()->text_label()->text.empty());
+  for (int i = 0; i < 60; ++i) step();
+  EXPECT_FLOAT_EQ(hud->summit_view()->card_opacity(), 1.0f);
+  // The closing press hands the overlay back.
+  input->action_press("jump");
+  scene.ticks(1);
+  input->action_release("jump");
+  for (int i = 0; i < 60; ++i) step();
+  EXPECT_FALSE(finale->active);
+  EXPECT_FALSE(hud->is_finale());
+  EXPECT_TRUE(hud->root()->is_visible_in_tree());
+  EXPECT_FALSE(hud->summit_view()->card()->is_visible());
 }
 
 TEST_F(GameHudTest, StandsStillWhileTheTreeIsPaused) {
