@@ -13,12 +13,11 @@
 #include "coop/team.h"
 #include "engine/core/format.h"
 #include "engine/render/directional_light_3d.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/label.h"
 #include "tests/support/hold_wall.h"
 #include "tests/support/image_count.h"
-#include "tests/ui/hud_fixture.h"
+#include "tests/ui/hud_picture_fixture.h"
 #include "world/world_kit.h"
 
 namespace tez::test {
@@ -26,8 +25,6 @@ namespace {
 
 using eng::Color;
 using eng::Vector3;
-
-const Color SKY(0.45f, 0.62f, 0.82f, 1.0f);
 
 float luma(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 bool black(const Color& c) { return luma(c) < 0.02f; }
@@ -40,29 +37,8 @@ int count(const eng::Image& img, const eng::Rect2& r, const std::function<bool(c
   return find_pixels(img, pred, int(r.position.x), int(r.position.y), int(r.end().x), int(r.end().y)).count;
 }
 
-class SplitScreenRenderTest : public HudFixture {
+class SplitScreenRenderTest : public HudPictureFixture {
  public:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-  void add_services() override {
-    ASSERT_NE(context, nullptr);
-    eng::Renderer::Settings s;
-    s.width = int(W);
-    s.height = int(H);
-    s.shadow_map_size = 1024;
-    std::string error;
-    auto r = eng::Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = scene.tree.add_service(std::move(r));
-    renderer->environment().clear_color = SKY;
-  }
   void SetUp() override {
     HudFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -92,13 +68,7 @@ class SplitScreenRenderTest : public HudFixture {
     session->begin_local();
     for (int d = 0; d < pads; ++d) session->local_join(d);
     session->start_game();
-    frames(40);
-    eng::Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-    img.save_png("/tmp/" + name);
-    return img;
+    return shot(name, 40);
   }
   SplitScreen* view() const { return dynamic_cast<SplitScreen*>(session->split.get()); }
 
@@ -127,8 +97,6 @@ class SplitScreenRenderTest : public HudFixture {
     }
   }
 
-  static inline eng::GlContext* context = nullptr;
-  eng::Renderer* renderer = nullptr;
   CoopSession* session = nullptr;
 };
 
