@@ -12,7 +12,6 @@
 
 #include "engine/platform/event_pump.h"
 #include "game/i_game_flow.h"
-#include "game/i_pause_flow.h"
 #include "tests/support/rig_fixture.h"
 #include "tests/support/virtual_pad.h"
 
@@ -23,10 +22,12 @@ using eng::InputEvent;
 using eng::PadAxis;
 using eng::PadButton;
 
-class PauseRecorder : public eng::Node, public IPauseFlow {
+class PauseRecorder : public eng::Node, public IGameFlow {
  public:
   PauseRecorder() : eng::Node("Game") {}
   void _enter_tree() override { add_to_group(IGameFlow::GROUP); }
+  bool menu_available() const override { return true; }
+  void open_camps_menu(std::string_view) override {}
   void open_pause_menu(std::string_view screen) override { screens.emplace_back(screen); }
   std::vector<std::string> screens;
 };
