@@ -1,6 +1,6 @@
 // Cost of the generated world: its whole build, headless (no GL), with each later builder's
 // share of it, and a frame of it at 1280x720 on the machine's GL from the base camp and from
-// halfway up (tier 4's ledge, facing tier 5). The program also carries the synthetic
+// halfway up (tier 4's ledge, facing tier 5), and 3 m from a waterfall. The program also carries the synthetic
 // whole-world frame of the render benchmark, so both frames are measured in one run: only
 // their ratio is stable on a shared machine.
 //
@@ -19,6 +19,7 @@
 #include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
+#include "world/env/waterfall.h"
 #include "world/level_builder.h"
 #include "world/world_census.h"
 
@@ -72,9 +73,20 @@ void BM_WorldBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
-// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge.
-void place_camera(eng::Camera3D& camera, const LevelBuilder& world, int where) {
+// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 in
+// front of a waterfall on tier 0's face (placed here until the route's waterfalls stand).
+void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
+  if (where == 2) {
+    auto fall = std::make_unique<tez::Waterfall>();
+    fall->width = 1.4f;
+    fall->height = 5.0f;
+    fall->set_position(Vector3(4.0f, 9.0f, world.cliff_z));
+    world.add_child(std::move(fall));
+    camera.set_position(Vector3(4.6f, 6.2f, world.cliff_z + 3.0f));
+    camera.look_at(Vector3(4.0f, 6.5f, world.cliff_z));
+    return;
+  }
   if (where == 0) {
     camera.set_position(Vector3(0.0f, 2.4f, 24.5f));
     camera.look_at(Vector3(0.0f, 10.0f, -40.0f));
@@ -115,6 +127,6 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   bench::measure_frames(state, tree, *renderer);
   state.counters["meshes"] = tez::WorldCensus::of(*world).meshes;
 }
-BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

@@ -69,7 +69,7 @@ void Toon::_store(const std::string& key, std::shared_ptr<eng::Material> materia
   cache().emplace(key, std::move(material));
 }
 
-std::shared_ptr<eng::Shader> Toon::_shader(std::string_view name) {
+std::shared_ptr<eng::Shader> Toon::shader(std::string_view name) {
   std::string error;
   std::shared_ptr<eng::Shader> shader = library().get(std::string(name), &error);
   if (shader) {
@@ -93,7 +93,7 @@ std::shared_ptr<eng::Material> Toon::material(const eng::Color& color, float out
   const std::string key =
       join(kToonMark, {color_key(color), steps(outline, 1000.0), steps(rim, 100.0), steps(gloss, 100.0)});
   if (auto hit = _cached(key)) return hit;
-  auto m = eng::Material::make(_shader(TOON_SHADER));
+  auto m = eng::Material::make(shader(TOON_SHADER));
   m->set_param("albedo", color);
   m->set_param("rim_amount", rim);
   m->set_param("gloss", gloss);
@@ -101,7 +101,7 @@ std::shared_ptr<eng::Material> Toon::material(const eng::Color& color, float out
   m->set_param("emission_color", eng::Color(0, 0, 0, 1));
   m->set_param("emission_energy", 0.0f);
   if (outline > 0.0f) {
-    auto pass = eng::Material::make(_shader(OUTLINE_SHADER));
+    auto pass = eng::Material::make(shader(OUTLINE_SHADER));
     pass->set_param("outline_color", OUTLINE_COLOR);
     pass->set_param("outline_width", outline);
     pass->cull = eng::Material::Cull::FRONT;
@@ -118,7 +118,7 @@ std::shared_ptr<eng::Material> Toon::unique(const eng::Color& color, float outli
 std::shared_ptr<eng::Material> Toon::vertex_colored(const eng::Color& color, float rim, float gloss) {
   const std::string key = join(kVertexMark, {color_key(color), steps(rim, 100.0), steps(gloss, 100.0)});
   if (auto hit = _cached(key)) return hit;
-  auto m = eng::Material::make(_shader(TOON_DOUBLE_SHADER));
+  auto m = eng::Material::make(shader(TOON_DOUBLE_SHADER));
   m->set_param("albedo", color);
   m->set_param("rim_amount", rim);
   m->set_param("gloss", gloss);

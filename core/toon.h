@@ -41,6 +41,9 @@ class Toon {
   static std::shared_ptr<eng::Material> glow(const eng::Color& color, float energy = 2.0f);
   // The shared transparent toon water material (the colour's alpha gives the transparency).
   static std::shared_ptr<eng::Material> water(const eng::Color& color);
+  // A packaged shader asset by name ("shaders/toon"), loaded once; when it is missing, the
+  // engine's plain lit shader (or its outline shader for OUTLINE_SHADER), said once in the log.
+  static std::shared_ptr<eng::Shader> shader(std::string_view name);
 
   // The colour as it enters a cache key: RGBA, each channel clamped to 0..1 and rounded to
   // 8 bits, in hexadecimal ("ff8000ff").
@@ -51,7 +54,6 @@ class Toon {
  private:
   static std::shared_ptr<eng::Material> _cached(const std::string& key);
   static void _store(const std::string& key, std::shared_ptr<eng::Material> material);
-  static std::shared_ptr<eng::Shader> _shader(std::string_view name);
 };
 
 }  // namespace tez

@@ -8,6 +8,11 @@ namespace eng {
 
 Pcg32::Pcg32() { seed(0); }
 
+std::uint64_t Pcg32::whole_seed(double sum) {
+  if (!std::isfinite(sum) || std::fabs(sum) >= 9.0e18) return 0;
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::trunc(sum)));
+}
+
 Pcg32::Pcg32(std::uint64_t seed_value) { seed(seed_value); }
 
 void Pcg32::seed(std::uint64_t seed_value) {

@@ -34,6 +34,12 @@ class Pcg32 {
   // always exactly one output drawn. Slightly biased for spans that do not divide 2^32.
   std::int64_t randi_range(std::int64_t a, std::int64_t b);
 
+  // A seed from the whole part of a sum (a position's weighted coordinates): truncated toward
+  // zero into a signed 64-bit integer whose two's-complement bits become the seed, so a
+  // negative sum never goes straight into the unsigned seed; a non-finite sum or one beyond
+  // ±9e18 gives 0.
+  static std::uint64_t whole_seed(double sum);
+
   // The raw state, to save and restore a stream.
   std::uint64_t state() const { return _state; }
   std::uint64_t increment() const { return _inc; }

@@ -51,13 +51,8 @@ eng::Vector3 IceBridge::slab_top(int i) const {
 
 std::uint64_t IceBridge::seed_for(const eng::Vector3& p) {
   // In double, so the sum is the same on every peer for the same float position.
-  const double v = std::fabs(static_cast<double>(p.x)) * 53.0 + std::fabs(static_cast<double>(p.z)) * 29.0 +
-                   static_cast<double>(p.y) * 11.0;
-  if (!std::isfinite(v) || std::fabs(v) >= 9.0e18) return 0;
-  // A bridge below y = 0 gives a negative sum: it goes through a signed 64-bit integer (two's
-  // complement), never straight into the unsigned seed.
-  const auto whole = static_cast<std::int64_t>(std::trunc(v));
-  return static_cast<std::uint64_t>(whole);
+  return eng::Pcg32::whole_seed(std::fabs(static_cast<double>(p.x)) * 53.0 + std::fabs(static_cast<double>(p.z)) * 29.0 +
+                                static_cast<double>(p.y) * 11.0);
 }
 
 const IceBridge::Slab* IceBridge::_slab(int i) const {

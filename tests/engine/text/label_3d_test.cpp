@@ -18,6 +18,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
 #include "tests/support/gl_test_scene.h"
+#include "tests/support/pixel_region.h"
 
 namespace eng {
 namespace {
@@ -29,31 +30,6 @@ const Color kBackground(0.3f, 0.3f, 0.3f);
 
 float distance(const Color& a, const Color& b) {
   return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
-}
-
-// Pixels matching a test within a rectangle, and their bounding box.
-struct Region {
-  int count = 0;
-  int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
-  int width() const { return count ? x1 - x0 + 1 : 0; }
-  int height() const { return count ? y1 - y0 + 1 : 0; }
-  float center_x() const { return (x0 + x1) * 0.5f; }
-  float center_y() const { return (y0 + y1) * 0.5f; }
-};
-
-Region find(const Image& img, const std::function<bool(const Color&)>& match, int rx0 = 0, int ry0 = 0, int rx1 = W,
-            int ry1 = H) {
-  Region r;
-  for (int y = ry0; y < ry1; ++y)
-    for (int x = rx0; x < rx1; ++x)
-      if (match(img.pixel(x, y))) {
-        ++r.count;
-        r.x0 = std::min(r.x0, x);
-        r.y0 = std::min(r.y0, y);
-        r.x1 = std::max(r.x1, x);
-        r.y1 = std::max(r.y1, y);
-      }
-  return r;
 }
 
 auto near_color(const Color& c, float tolerance = 0.12f) {
@@ -98,7 +74,7 @@ TEST_F(Label3DTest, FlatLabelCoversWhereItsTextIs) {
   Label3D* label = add_label("ЗАВАЛЕНО", 56, Vector3(0, 0, 0), red);
   label->pixel_size = 0.004f;
   const Image img = draw("tez-text-flat.png");
-  const Region text = find(img, near_color(red, 0.15f));
+  const PixelRegion text = find_pixels(img, near_color(red, 0.15f));
   ASSERT_GT(text.count, 800);
   // Where the text's own rectangle lands on screen: the ink fills most of it and stays inside.
   const AABB b = label->text_bounds();
@@ -116,23 +92,24 @@ TEST_F(Label3DTest, FlatLabelCoversWhereItsTextIs) {
   // Cap height of DejaVu (1493 / 2048 em) on screen.
   EXPECT_NEAR(text.height(), 56.0f * 1493 / 2048 * 0.004f / metres_per_pixel(3.0f), 3.0f);
   // Nothing but background far from it.
-  EXPECT_EQ(find(img, [](const Color& c) { return distance(c, kBackground) > 0.05f; }, 0, 0, W, text.y0 - 4).count, 0);
+  const auto not_background = [](const Color& c) { return distance(c, kBackground) > 0.05f; };
+  EXPECT_EQ(find_pixels(img, not_background, 0, 0, W, text.y0 - 4).count, 0);
 
   // Text changes at run time; an empty text draws nothing.
   label->text = "I";
-  const Region one = find(draw(), near_color(red, 0.15f));
+  const PixelRegion one = find_pixels(draw(), near_color(red, 0.15f));
   EXPECT_GT(one.count, 30);
   EXPECT_LT(one.count, text.count / 8);
   label->text = "";
-  EXPECT_EQ(find(draw(), near_color(red, 0.15f)).count, 0);
+  EXPECT_EQ(find_pixels(draw(), near_color(red, 0.15f)).count, 0);
   // Faded out, it is not drawn; half faded, it blends with the background.
   label->text = "ЗАВАЛЕНО";
   label->alpha = 0.0f;
-  EXPECT_EQ(find(draw(), near_color(red, 0.15f)).count, 0);
+  EXPECT_EQ(find_pixels(draw(), near_color(red, 0.15f)).count, 0);
   label->alpha = 0.5f;
   const Image half = draw();
-  EXPECT_EQ(find(half, near_color(red, 0.15f)).count, 0);
-  EXPECT_GT(find(half, [](const Color& c) { return c.r > 0.45f && c.g < 0.35f; }).count, text.count / 2);
+  EXPECT_EQ(find_pixels(half, near_color(red, 0.15f)).count, 0);
+  EXPECT_GT(find_pixels(half, [](const Color& c) { return c.r > 0.45f && c.g < 0.35f; }).count, text.count / 2);
 }
 
 TEST_F(Label3DTest, BillboardFacesTheCameraSeenFromAnAngle) {
@@ -142,9 +119,9 @@ TEST_F(Label3DTest, BillboardFacesTheCameraSeenFromAnAngle) {
   const Color gold(1.0f, 0.92f, 0.45f);
   Label3D* label = add_label("★ ТЕЗ ★", 72, Vector3(0, 0, 0), gold);
   label->pixel_size = 0.004f;
-  const Region flat = find(draw("tez-text-flat-angle.png"), near_color(gold, 0.15f));
+  const PixelRegion flat = find_pixels(draw("tez-text-flat-angle.png"), near_color(gold, 0.15f));
   label->billboard = Label3D::Billboard::ENABLED;
-  const Region facing = find(draw("tez-text-billboard.png"), near_color(gold, 0.15f));
+  const PixelRegion facing = find_pixels(draw("tez-text-billboard.png"), near_color(gold, 0.15f));
   ASSERT_GT(flat.count, 300);
   ASSERT_GT(facing.count, 300);
   // Seen edge-on at 60 degrees the flat one is about half as wide; the billboard keeps its
@@ -156,7 +133,7 @@ TEST_F(Label3DTest, BillboardFacesTheCameraSeenFromAnAngle) {
   EXPECT_NEAR(facing.width(), ink_width, ink_width * 0.06f);
   // Turning about y only: the same width as the full billboard from this side.
   label->billboard = Label3D::Billboard::FIXED_Y;
-  const Region turned = find(draw(), near_color(gold, 0.15f));
+  const PixelRegion turned = find_pixels(draw(), near_color(gold, 0.15f));
   EXPECT_NEAR(turned.width(), facing.width(), 3);
 }
 
@@ -179,8 +156,8 @@ TEST_F(Label3DTest, OutlinedTitleAtThreeSizes) {
     SCOPED_TRACE(sizes[i]);
     const int cy = static_cast<int>(H / 2 - rows[i]);
     const int half = static_cast<int>(sizes[i] * 0.75f);
-    const Region fill = find(img, near_color(white, 0.1f), 0, cy - half, W, cy + half);
-    const Region outline = find(img, near_color(violet, 0.1f), 0, cy - half, W, cy + half);
+    const PixelRegion fill = find_pixels(img, near_color(white, 0.1f), 0, cy - half, W, cy + half);
+    const PixelRegion outline = find_pixels(img, near_color(violet, 0.1f), 0, cy - half, W, cy + half);
     ASSERT_GT(fill.count, sizes[i] * sizes[i] * 0.5f);
     ASSERT_GT(outline.count, fill.count * 0.4f);
     // The outline reaches an eighth of the size beyond the fill on every side.
@@ -209,9 +186,9 @@ TEST_F(Label3DTest, DrawnOverEverythingWithoutDepthTest) {
   auto* wall = world->make_child<MeshInstance3D>(PrimitiveMesh::box(Vector3(3, 3, 0.2f)),
                                                  StandardMaterials::unshaded(Color(0.9f, 0.5f, 0.1f)));
   wall->set_position(Vector3(0, 0, 0));
-  EXPECT_EQ(find(draw(), near_color(cyan, 0.15f)).count, 0) << "hidden behind the wall";
+  EXPECT_EQ(find_pixels(draw(), near_color(cyan, 0.15f)).count, 0) << "hidden behind the wall";
   label->no_depth_test = true;
-  EXPECT_GT(find(draw("tez-text-over.png"), near_color(cyan, 0.15f)).count, 500);
+  EXPECT_GT(find_pixels(draw("tez-text-over.png"), near_color(cyan, 0.15f)).count, 500);
 }
 
 TEST_F(Label3DTest, HigherRenderPriorityShowsOnTop) {
@@ -237,9 +214,9 @@ TEST_F(Label3DTest, FixedSizeKeepsItsSizeOnScreen) {
   label->pixel_size = 0.0011f * 4;
   label->billboard = Label3D::Billboard::ENABLED;
   label->fixed_size = true;
-  const Region at2 = find(draw(), near_color(tag, 0.15f));
+  const PixelRegion at2 = find_pixels(draw(), near_color(tag, 0.15f));
   label->set_position(Vector3(0, 0, -8));
-  const Region at8 = find(draw("tez-text-fixed.png"), near_color(tag, 0.15f));
+  const PixelRegion at8 = find_pixels(draw("tez-text-fixed.png"), near_color(tag, 0.15f));
   ASSERT_GT(at2.count, 100);
   EXPECT_NEAR(at8.width(), at2.width(), 2);
   EXPECT_NEAR(at8.height(), at2.height(), 2);
@@ -247,7 +224,7 @@ TEST_F(Label3DTest, FixedSizeKeepsItsSizeOnScreen) {
   const float ink_width = fonts->measure("Аня", TextStyle{30.0f}).x * label->pixel_size / metres_per_pixel(1.0f);
   EXPECT_NEAR(at8.width(), ink_width, ink_width * 0.08f);
   label->fixed_size = false;
-  const Region plain = find(draw(), near_color(tag, 0.15f));
+  const PixelRegion plain = find_pixels(draw(), near_color(tag, 0.15f));
   EXPECT_NEAR(plain.width(), at2.width() / 8.0f, 3);
 }
 
@@ -258,11 +235,11 @@ TEST_F(Label3DTest, MultiLineTextStacksCentredLines) {
   Label3D* label = add_label("БИНОКЛЬ\nсмотреть — E", 40, Vector3(0, 0, 0), ink);
   label->pixel_size = metres_per_pixel(3.0f);
   const Image img = draw("tez-text-lines.png");
-  const Region all = find(img, near_color(ink, 0.12f));
+  const PixelRegion all = find_pixels(img, near_color(ink, 0.12f));
   ASSERT_GT(all.count, 500);
   // Two bands of ink a line height apart, both centred.
-  const Region top = find(img, near_color(ink, 0.12f), 0, 0, W, H / 2);
-  const Region bottom = find(img, near_color(ink, 0.12f), 0, H / 2, W, H);
+  const PixelRegion top = find_pixels(img, near_color(ink, 0.12f), 0, 0, W, H / 2);
+  const PixelRegion bottom = find_pixels(img, near_color(ink, 0.12f), 0, H / 2, W, H);
   ASSERT_GT(top.count, 100);
   ASSERT_GT(bottom.count, 100);
   EXPECT_NEAR(top.center_x(), W / 2.0f, 2.0f);
