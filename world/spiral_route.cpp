@@ -556,7 +556,11 @@ void SpiralRoute::plaque(const FaceFrame& face, float x, float y, std::string_vi
                       wall.z() * 0.025f;
     fix(WorldKit::add_mesh(current, rivet, eng::Transform3D(p), C_IRON, 0.0f, false));
   }
-  WorldKit::label(current, std::string(text), at(wall, centre + wall.z() * 0.03f), 36.0f);
+  ControlLabel* label = WorldKit::label(current, std::string(text), at(wall, centre + wall.z() * 0.03f), 36.0f);
+
+  // Long lines get smaller letters, so every wording stays on the board.
+  label->fit_width = 0.92f * size.x;
+  label->fit();
 }
 
 void SpiralRoute::lantern(const FaceFrame& face, float x, float y) {
