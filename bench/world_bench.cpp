@@ -1,6 +1,8 @@
 // Cost of the generated world: its whole build, headless (no GL), with each later builder's
 // share of it, and a frame of it at 1280x720 on the machine's GL from the base camp and from
-// halfway up (tier 4's ledge, facing tier 5), and 3 m from a waterfall. The program also carries the synthetic
+// halfway up (tier 4's ledge, facing tier 5), 3 m from the route's waterfall on tier 3 and 10 m
+// out from tier 5's route; and the route's seventeen segment kinds laid once each on a test
+// mountain. The program also carries the synthetic
 // whole-world frame of the render benchmark, so both frames are measured in one run: only
 // their ratio is stable on a shared machine.
 //
@@ -19,8 +21,8 @@
 #include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
-#include "world/env/waterfall.h"
 #include "world/level_builder.h"
+#include "world/spiral_route.h"
 #include "world/world_census.h"
 
 namespace {
@@ -73,18 +75,55 @@ void BM_WorldBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
-// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 in
-// front of a waterfall on tier 0's face (placed here until the route's waterfalls stand).
+// The seventeen segment kinds laid once each (sizes of the recipes) on the wide face of a
+// one-tier test mountain, in a tree with physics: what the route pays per kind, the second
+// mountain's three kinds included.
+void BM_SegmentKinds(benchmark::State& state) {
+  using Seg = tez::SpiralRoute::Segment;
+  using Kind = tez::SpiralRoute::SegKind;
+  const Seg kinds[] = {
+      Seg::climb(4.5f, "mixed"), Seg::of(Kind::TRAPEZE), Seg::of(Kind::ROTTEN), Seg::of(Kind::BOARDS),
+      Seg::counted(Kind::SINKERS, 4), Seg::of(Kind::HOIST), Seg::of(Kind::TWIN), Seg::hooks(9.0f, 4.0f, true),
+      Seg::cradle(8.0f, 4.0f), Seg::wheel(2.8f, "wheel"), Seg::sized(Kind::PIPES, 7.0f),
+      Seg::sized(Kind::WATERFALL, 4.5f), Seg::sized(Kind::WIND, 6.3f), Seg::of(Kind::ICICLES),
+      Seg::counted(Kind::PENDULUM, 3), Seg::counted(Kind::ROCKFALL, 3), Seg::counted(Kind::ICE_BRIDGE, 6),
+  };
+  LevelBuilder fixtures;
+  std::size_t nodes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    eng::SceneTree tree;
+    tree.add_service(std::make_unique<eng::PhysicsWorld>());
+    tez::SpiralRoute route(fixtures);
+    route.use_mountain(Vector3(0.0f), {{8.0f, 10.0f, 8, {}, {}}, {160.0f, 200.0f, 6, {}, {}}}, {0.0f, 0.0f},
+                       {0.0f, 10.0f});
+    route.root = tree.root()->make_child<eng::Node3D>("Route");
+    route.current = route.root;
+    route.start_tier(1, route.frame(1, 0).alpha);
+    route.cx = route.fr.hw(route.cy) - 1.0f;
+    state.ResumeTiming();
+    for (const Seg& s : kinds) route._run(s);
+    state.PauseTiming();
+    nodes = 0;
+    for (const auto& g : route.root->children()) nodes += g->children().size();
+    state.ResumeTiming();
+  }
+  state.counters["per_kind"] = benchmark::Counter(double(std::size(kinds)) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["route_nodes"] = double(nodes);
+}
+BENCHMARK(BM_SegmentKinds)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 3 m
+// in front of the route's waterfall on tier 3, 3 10 m out from tier 5's cable segments (one
+// tier's route filling the view).
 void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
-  if (where == 2) {
-    auto fall = std::make_unique<tez::Waterfall>();
-    fall->width = 1.4f;
-    fall->height = 5.0f;
-    fall->set_position(Vector3(4.0f, 9.0f, world.cliff_z));
-    world.add_child(std::move(fall));
-    camera.set_position(Vector3(4.6f, 6.2f, world.cliff_z + 3.0f));
-    camera.look_at(Vector3(4.0f, 6.5f, world.cliff_z));
+  if (where == 2 || where == 3) {
+    const auto* w = world.spiral->find_waypoint(where == 2 ? "3.3 у водопада" : "5.5 станция люльки");
+    const Vector3 out(std::sin(w->yaw), 0.0f, std::cos(w->yaw));
+    camera.set_position(w->pos + out * (where == 2 ? 3.0f : 10.0f) + Vector3(0.0f, 1.0f, 0.0f));
+    camera.look_at(w->pos + Vector3(0.0f, where == 2 ? 2.0f : 1.5f, 0.0f));
     return;
   }
   if (where == 0) {
@@ -127,6 +166,6 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   bench::measure_frames(state, tree, *renderer);
   state.counters["meshes"] = tez::WorldCensus::of(*world).meshes;
 }
-BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
