@@ -59,8 +59,11 @@ void RottenBeam::_ready() {
   // The dark ring at the joint.
   WorldKit::add_mesh(outer, WorldKit::cylinder(1.06f * radius, 0.035f, 7), eng::Transform3D(), C_ROT_DARK, 0.0f,
                      false);
-  // Rot spots (cosmetic randomness), each on the half that covers its height.
-  eng::Pcg32& rng = eng::Pcg32::cosmetic();
+  // Rot spots, each on the half that covers its height; drawn from the beam's position, so
+  // every build and every peer puts them in the same places.
+  const eng::Vector3 home = global_position();
+  eng::Pcg32 rng(eng::Pcg32::whole_seed(std::fabs(double(home.x)) * 97.0 + std::fabs(double(home.z)) * 31.0 +
+                                        double(home.y) * 13.0));
   auto spot = WorldKit::sphere(0.55f * radius, 6, 3);
   for (int i = 0; i < 3; ++i) {
     const float at = rng.randf_range(0.1f, std::max(0.1f, length - 0.1f));
