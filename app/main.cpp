@@ -5,6 +5,7 @@
 //   tez0 --screenshot P.png   draws with no window, saves the last frame, exits
 //   tez0 --server             the dedicated server: no window, GL or sound device
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -35,9 +36,26 @@ void print_help() {
       eng::Os::engine_help().c_str());
 }
 
+// With TEZ_STARTUP_TIMES set, the way to the first drawn title menu is timed and printed in
+// one line (the startup benchmark reads it): GL and fonts, the world, the glyphs of the first
+// menu layout and that first frame.
+struct StartupClock {
+  bool on = std::getenv("TEZ_STARTUP_TIMES") != nullptr;
+  std::uint64_t start = eng::Os::monotonic_usec();
+  std::uint64_t last = start;
+  double lap() {
+    const std::uint64_t now = eng::Os::monotonic_usec();
+    const double ms = double(now - last) / 1000.0;
+    last = now;
+    return ms;
+  }
+  double total() const { return double(eng::Os::monotonic_usec() - start) / 1000.0; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartupClock clock;
   eng::Os::set_command_line(argc, argv);
   const eng::Os::EngineFlags& flags = eng::Os::engine_flags();
   if (flags.help) {
@@ -70,9 +88,11 @@ int main(int argc, char** argv) {
         return 1;
       }
     } else if (!headless) {
-      window = eng::Window::create({}, &error);
+      eng::Window::Options window_options;
+      window_options.require_display = true;
+      window = eng::Window::create(window_options, &error);
       if (!window) {
-        std::fprintf(stderr, "tez0: cannot open a window: %s\n", error.c_str());
+        std::fprintf(stderr, "tez0: cannot open a window: %s; try --screenshot PATH or --headless\n", error.c_str());
         return 1;
       }
       window->listen(*pump);
@@ -97,7 +117,7 @@ int main(int argc, char** argv) {
       tree.add_service(std::move(fonts));
     }
     // The interface hears input before the scene and draws over the 3D view.
-    tree.add_service(std::make_unique<eng::UiService>(tree));
+    auto* ui = tree.add_service(std::make_unique<eng::UiService>(tree));
 
     eng::AudioServer::Options audio;
     if (headless) audio.output = eng::AudioServer::Output::NONE;
@@ -126,8 +146,22 @@ int main(int argc, char** argv) {
       tree.add_service(std::make_unique<Present>(window.get()));
     }
 
+    const double gl_fonts_ms = clock.lap();
     tez::build_main_scene(tree);
-    exit_code = loop->run();
+    if (clock.on) {
+      const double world_ms = clock.lap();
+      // The first tick finishes the game's set-up (the title menu opens); laying the menu out
+      // draws its glyphs; then the first frame is drawn.
+      tree.tick();
+      ui->build_canvases();
+      const double glyphs_ms = clock.lap();
+      loop->iterate(tree.physics_dt());
+      const double frame_ms = clock.lap();
+      std::printf("tez0: startup ms: gl+fonts %.1f, world %.1f, glyphs %.1f, first menu frame %.1f, total %.1f\n",
+                  gl_fonts_ms, world_ms, glyphs_ms, frame_ms, clock.total());
+      std::fflush(stdout);
+    }
+    exit_code = loop->is_quitting() ? loop->exit_code() : loop->run();
 
     if (screenshot && renderer) {
       if (!renderer->read_back_png(flags.screenshot_path, &error)) {

@@ -1,7 +1,6 @@
 #include "main_scene.h"
 
 #include "core/juice.h"
-#include "core/save_game.h"
 #include "engine/audio/audio_server.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
@@ -23,13 +22,10 @@ void build_main_scene(eng::SceneTree& tree) {
   if (auto* input = tree.service<eng::Input>(); input && input->map().actions().empty())
     input->set_map(default_bindings());
 
-  // A real run keeps its progress: the save is loaded before the world, so whatever the world
-  // builds already shows it.
-  SaveGame::persist = true;
-  SaveGame::load_from_disk();
-
-  auto* main = tree.root()->make_child<eng::Node3D>("Main");
-  tree.set_current_scene(main);
+  // The scene is put together outside the tree and made the running scene before it enters.
+  // Every node enters before any is ready, so the game flow sees a real run and loads the save
+  // before the world is built, and whatever the world builds already shows it.
+  auto main = std::make_unique<eng::Node3D>("Main");
   main->make_child<LevelBuilder>("World");
   std::unique_ptr<PlayerRoot> player = PlayerScene::instantiate("Player");
   Climber* climber = player->get_node_as<Climber>("Climber");
@@ -37,6 +33,9 @@ void build_main_scene(eng::SceneTree& tree) {
   climber->facing_yaw = 0.0f;
   PlayerRoot* added = main->add_child(std::move(player));
   main->make_child<Juice>("Juice");
+  main->make_child<GameFlow>("Game");
+  tree.set_current_scene(main.get());
+  tree.root()->add_child(std::move(main));
   if (auto* audio = tree.service<eng::AudioServer>(); audio && added->camera_rig)
     audio->set_listener_node(added->camera_rig->camera());
 }

@@ -17,14 +17,7 @@ using eng::Vector3;
 using tez::Climber;
 using tez::ClimbInputFrame;
 
-constexpr int kColumns = 60;
-constexpr int kRows = 50;  // 3,000 holds
-constexpr float kSpacing = 0.4f;
-constexpr float kFace = -1.0f;  // the wall's face, looking along +z
-
-Vector3 hold_at(int column, int row) {
-  return Vector3((column - kColumns / 2) * kSpacing + 0.2f, 1.0f + row * kSpacing, kFace + 0.06f);
-}
+constexpr float kFace = tez::test::HoldWall::FACE_Z;  // the wall's face, looking along +z
 
 struct Wall {
   tez::test::PhysicsScene scene;
@@ -33,10 +26,7 @@ struct Wall {
   int put_back = 0;
 
   Wall() {
-    tez::test::HoldWall::rock(scene.root(), Vector3(0, -0.5f, 5), Vector3(40, 1, 14));
-    tez::test::HoldWall::rock(scene.root(), Vector3(0, 11, kFace - 1), Vector3(40, 24, 2));
-    for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kColumns; ++c) tez::test::HoldWall::hold(scene.root(), hold_at(c, r));
+    tez::test::HoldWall::hold_face(scene.root());
     for (int i = 0; i < 4; ++i) {
       auto made = std::make_unique<Climber>();
       made->set_position(start(i));

@@ -18,10 +18,7 @@ using tez::Climber;
 using tez::ClimbInputFrame;
 using tez::TouchInput;
 
-constexpr int kColumns = 60;
-constexpr int kRows = 50;  // 3,000 holds
-constexpr float kSpacing = 0.4f;
-constexpr float kFace = -1.0f;  // the wall's face, looking along +z
+constexpr float kFace = tez::test::HoldWall::FACE_Z;  // the wall's face, looking along +z
 
 struct Wall {
   tez::test::PhysicsScene scene;
@@ -30,12 +27,7 @@ struct Wall {
 
   Wall() {
     tez::Difficulty::set_level_raw(tez::Difficulty::EASY);
-    tez::test::HoldWall::rock(scene.root(), Vector3(0, -0.5f, 5), Vector3(40, 1, 14));
-    tez::test::HoldWall::rock(scene.root(), Vector3(0, 11, kFace - 1), Vector3(40, 24, 2));
-    for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kColumns; ++c)
-        tez::test::HoldWall::hold(scene.root(),
-                                  Vector3((c - kColumns / 2) * kSpacing + 0.2f, 1.0f + r * kSpacing, kFace + 0.06f));
+    tez::test::HoldWall::hold_face(scene.root());
     auto made = std::make_unique<Climber>();
     made->config.gravity_scale = 0.0f;
     made->set_position(Vector3(0.0f, 6.0f, kFace + 0.6f));

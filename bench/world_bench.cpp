@@ -1,12 +1,13 @@
 // Cost of the generated world: its whole build, headless (no GL), with each later builder's
-// share of it, and a frame of it at 1280x720 on the machine's GL from the base camp and from
-// halfway up (tier 4's ledge, facing tier 5), 3 m from the route's waterfall on tier 3 and 10 m
-// out from tier 5's route; and the route's seventeen segment kinds laid once each on a test
-// mountain. The program also carries the synthetic
-// whole-world frame of the render benchmark, so both frames are measured in one run: only
-// their ratio is stable on a shared machine.
+// share of it, and the route's seventeen segment kinds laid once each on a test mountain; a
+// frame of it at 1280x720 on the machine's GL from the base camp, from halfway up (tier 4's
+// ledge, facing tier 5), 3 m from the route's waterfall on tier 3, at the summit's arrival
+// with the observatory on top (its own draw calls counted apart) and 10 m out from tier 5's
+// route; and a frame of the summit finale's flight with 6000 beads out. The program also carries the synthetic whole-world
+// frame of the render benchmark, so the frames are measured in one run: only their ratio is
+// stable on a shared machine.
 //
-//   bench_world --benchmark_filter='BM_WorldBuild|BM_GeneratedWorldFrame|BM_WholeWorldFrame/'
+//   bench_world --benchmark_filter='BM_WorldBuild|BM_SegmentKinds|BM_GeneratedWorldFrame|BM_FinaleFrame|BM_WholeWorldFrame/'
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -21,8 +22,12 @@
 #include "engine/render/gl/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
+#include "player/climber.h"
 #include "world/level_builder.h"
 #include "world/spiral_route.h"
+#include "world/summit/binoculars.h"
+#include "world/summit/finale.h"
+#include "world/summit/summit.h"
 #include "world/world_census.h"
 
 namespace {
@@ -38,6 +43,7 @@ struct Share {
 constexpr Share kShares[] = {
     {"start_area_ms", {7, 10}},
     {"route_ms", {11, 0}},
+    {"ledge_and_caches_ms", {12, 13}},
     {"biome_decor_ms", {14, 0}},
     {"vorn2_ms", {16, 0}},
 };
@@ -109,17 +115,35 @@ void BM_SegmentKinds(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["per_kind"] = benchmark::Counter(double(std::size(kinds)) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["route_nodes"] = double(nodes);
 }
 BENCHMARK(BM_SegmentKinds)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The observatory as the route's summit step places it: on the axis just above the top face,
+// its +z the outward radial at the angle phi.
+tez::Summit* add_summit(LevelBuilder& world, float phi) {
+  const float top = world.tier_base.back() + LevelBuilder::TIERS.back().height;
+  auto s = std::make_unique<tez::Summit>();
+  s->set_transform(eng::Transform3D(eng::Basis(Vector3(0.0f, 1.0f, 0.0f), phi),
+                                    LevelBuilder::MOUNTAIN_CENTER + Vector3(0.0f, top + 0.01f, 0.0f)));
+  tez::Summit* summit = world.add_child(std::move(s));
+  summit->build();
+  return summit;
+}
+
 // Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 3 m
-// in front of the route's waterfall on tier 3, 3 10 m out from tier 5's cable segments (one
-// tier's route filling the view).
-void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where) {
+// in front of the route's waterfall on tier 3, 3 at the summit's arrival looking at the
+// observatory's door, 4 10 m out from tier 5's cable segments (one tier's route filling the
+// view).
+void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where, const tez::Summit* summit) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
-  if (where == 2 || where == 3) {
+  if (where == 3) {
+    camera.set_position(summit->world(Vector3(0.4f, 1.7f, 6.2f)));
+    camera.look_at(summit->world(Vector3(0.0f, 2.6f, 0.0f)));
+    return;
+  }
+  if (where == 2 || where == 4) {
     const auto* w = world.spiral->find_waypoint(where == 2 ? "3.3 у водопада" : "5.5 станция люльки");
     const Vector3 out(std::sin(w->yaw), 0.0f, std::cos(w->yaw));
     camera.set_position(w->pos + out * (where == 2 ? 3.0f : 10.0f) + Vector3(0.0f, 1.0f, 0.0f));
@@ -139,33 +163,103 @@ void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where) {
   camera.look_at(c + out * 20.0f + Vector3(0.0f, ledge + 10.0f, 0.0f));
 }
 
-void BM_GeneratedWorldFrame(benchmark::State& state) {
-  std::string error;
-  auto context = eng::GlContext::create_headless(&error);
-  if (!context) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+// The built world in a tree with a 1280x720 GL renderer and physics; open skips the benchmark
+// when there is no GL.
+struct BuiltWorld {
+  std::unique_ptr<eng::GlContext> context;  // first made, last gone: the tree draws with it
   eng::SceneTree tree;
-  eng::Renderer::Settings s;
-  s.width = 1280;
-  s.height = 720;
-  auto r = eng::Renderer::create_gl(s, &error);
-  if (!r) {
-    state.SkipWithError("no renderer");
-    return;
+  eng::Renderer* renderer = nullptr;
+  LevelBuilder* world = nullptr;
+
+  bool open(benchmark::State& state) {
+    std::string error;
+    context = eng::GlContext::create_headless(&error);
+    if (!context) {
+      state.SkipWithError("no GL context");
+      return false;
+    }
+    eng::Renderer::Settings s;
+    s.width = 1280;
+    s.height = 720;
+    auto r = eng::Renderer::create_gl(s, &error);
+    if (!r) {
+      state.SkipWithError("no renderer");
+      return false;
+    }
+    renderer = tree.add_service(std::move(r));
+    tree.add_service(std::make_unique<eng::PhysicsWorld>());
+    world = tree.root()->make_child<LevelBuilder>();
+    return true;
   }
-  eng::Renderer* renderer = tree.add_service(std::move(r));
-  tree.add_service(std::make_unique<eng::PhysicsWorld>());
-  auto* world = tree.root()->make_child<LevelBuilder>();
+};
+
+void BM_GeneratedWorldFrame(benchmark::State& state) {
+  BuiltWorld built;
+  if (!built.open(state)) return;
+  eng::SceneTree& tree = built.tree;
+  eng::Renderer* renderer = built.renderer;
+  LevelBuilder* world = built.world;
+  const int where = static_cast<int>(state.range(0));
+  tez::Summit* summit = where == 3 ? add_summit(*world, world->tier_yaw.back()) : nullptr;
   auto* camera = tree.root()->make_child<eng::Camera3D>("Camera");
   camera->fov = 70.0f;
   camera->far = 2500.0f;
-  place_camera(*camera, *world, static_cast<int>(state.range(0)));
+  place_camera(*camera, *world, where, summit);
   camera->make_current();
   bench::measure_frames(state, tree, *renderer);
   state.counters["meshes"] = tez::WorldCensus::of(*world).meshes;
+  if (summit) {
+    // The observatory's share: the same view without it, over as many frames as the far
+    // shadow splits take to come round.
+    const double with = state.counters["draw_calls"];
+    summit->hide();
+    double without = 0.0;
+    for (int i = 0; i < 12; ++i) {
+      tree.frame(1.0 / 60.0);
+      without += renderer->stats().draw_calls;
+    }
+    state.counters["summit_draw_calls"] = with - without / 12.0;
+  }
 }
-BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The finale's flight over the built world with 6000 recorded crumbs as beads, all of them out.
+void BM_FinaleFrame(benchmark::State& state) {
+  BuiltWorld built;
+  if (!built.open(state)) return;
+  eng::SceneTree& tree = built.tree;
+  eng::Renderer* renderer = built.renderer;
+  LevelBuilder* world = built.world;
+  tez::Summit* summit = add_summit(*world, world->tier_yaw.back());
+  auto climber = std::make_unique<tez::Climber>();
+  climber->config.gravity_scale = 0.0f;
+  climber->set_position(summit->world(tez::Summit::view_spot()) + Vector3(0.0f, 0.7f, 0.0f));
+  tree.root()->add_child(std::move(climber));
+  auto* finale = tree.root()->make_child<tez::Finale>();
+  finale->lb = world;
+  finale->center = LevelBuilder::MOUNTAIN_CENTER;
+  finale->binoculars = summit->binoculars;
+  summit->binoculars->finale = finale;
+  tree.tick();
+  // A climb spiralling up the tiers, one crumb short of every metre.
+  finale->crumbs.clear();
+  const int n = tez::Finale::CRUMB_CAP;
+  for (int i = 0; i < n; ++i) {
+    const float y = 162.0f * float(i) / float(n - 1);
+    const int tier = std::min(int(y / 18.0f), LevelBuilder::TIER_COUNT - 1);
+    const float r = LevelBuilder::TIERS[std::size_t(tier)].radius + 1.5f;
+    const float a = float(i) * 0.0045f;
+    finale->crumbs.push_back(LevelBuilder::MOUNTAIN_CENTER + Vector3(r * std::sin(a), y + 0.5f, r * std::cos(a)));
+  }
+  finale->start();
+  for (int i = 0; i < 60 * 16; ++i) tree.frame(1.0 / 60.0);
+  bench::measure_frames(state, tree, *renderer);
+  state.counters["beads"] = finale->beads()->multimesh()->drawn_instance_count();
+  int bead_calls = 0;
+  for (const auto& pass : renderer->last_frame().passes)
+    if (renderer->last_frame().items[pass.item].multimesh == finale->beads()->multimesh().get()) ++bead_calls;
+  state.counters["bead_draw_calls"] = bead_calls;
+}
+BENCHMARK(BM_FinaleFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

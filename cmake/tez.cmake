@@ -7,7 +7,8 @@
 #   tez_tests(<target> [DEPS <targets...>])
 #     One test executable from tests/<same folder>/*_test.cpp (recursively, except subfolders
 #     that are modules of their own), linked to the module and GoogleTest, registered with
-#     ctest. Named test_<target>.
+#     ctest. Named test_<target>. Tests that keep files point TEZ_DATA_DIR at a folder of
+#     their own; the rest get a folder inside the build, never the user's.
 #
 #   tez_bench(<name> SOURCES <files...> DEPS <targets...>)
 #     A Google Benchmark executable bench_<name>.
@@ -60,7 +61,7 @@ function(tez_tests target)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT
-      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;TEZ_ASSET_ROOT=${PROJECT_SOURCE_DIR}")
+      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;TEZ_ASSET_ROOT=${PROJECT_SOURCE_DIR};TEZ_DATA_DIR=${CMAKE_BINARY_DIR}/test_data")
 endfunction()
 
 function(tez_bench name)

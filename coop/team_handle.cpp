@@ -1,5 +1,6 @@
 #include "coop/team_handle.h"
 
+#include "coop/team_handles.h"
 #include "core/phys_layers.h"
 #include "world/hold.h"
 
@@ -13,5 +14,7 @@ TeamHandle::TeamHandle(std::string name) : eng::StaticBody(std::move(name)) {
 SurfaceInfo TeamHandle::get_surface_info() const {
   return SurfaceInfo{.surface = static_cast<int>(Hold::Surface::SOLID), .drain = GRIP_MULTIPLIER, .slide = 0.0f, .rest = false};
 }
+
+std::string_view TeamHandle::part_name() const { return TeamHandles::part_name(part); }
 
 }  // namespace tez

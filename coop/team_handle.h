@@ -3,6 +3,8 @@
 // may rest. It slides nothing and takes no load.
 #pragma once
 
+#include <string_view>
+
 #include "engine/physics/static_body.h"
 #include "world/i_grip_surface.h"
 
@@ -20,6 +22,9 @@ class TeamHandle : public eng::StaticBody, public IGripSurface {
   // The climber whose body carries the handle.
   eng::Handle<eng::Node> climber;
   Part part = HAND_L;
+
+  // The part's phrase in messages ("за руку", "за рюкзак", "за ногу").
+  std::string_view part_name() const;
 
   // IGripSurface
   float get_grip_multiplier() const override { return GRIP_MULTIPLIER; }

@@ -160,9 +160,10 @@ bool SaveGame::load_from_disk() {
 void SaveGame::save() {
   ensure();
   if (!persist) return;
-  const std::filesystem::path file = path();
+  std::string error;
+  const std::filesystem::path file = eng::UserData::path_for_writing(FILE_NAME, &error);
   if (file.empty()) {
-    eng::Log::warning("SaveGame: нет папки для сохранения");
+    eng::Log::warning("SaveGame: нет папки для сохранения: %s", error);
     return;
   }
   eng::ConfigFile cfg;

@@ -62,7 +62,8 @@ class SaveGame {
   // The chosen level, -1 = automatic; a copy of Difficulty's level.
   static inline int difficulty = -1;
 
-  // "save.cfg" in the per-user data folder (read at each call); empty when unusable.
+  // "save.cfg" in the per-user data folder (read at each call; nothing is created); empty
+  // when no folder is known.
   static std::filesystem::path path();
 
   // --- lifecycle --------------------------------------------------------------------------

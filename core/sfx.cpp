@@ -95,6 +95,8 @@ void Sfx::ui(const eng::Node* ref, std::string_view sound, float volume_db, floa
   player->set_volume_db(volume_db);
   player->set_pitch_scale(pitch);
   player->set_free_when_finished(true);
+  // Interface sounds answer menus, which stay live while the game is paused.
+  player->set_process_mode(eng::Node::ProcessMode::ALWAYS);
   tree->root()->add_child(std::move(player))->play();
 }
 

@@ -89,8 +89,11 @@ void TouchMode::set_enabled(bool value, eng::SceneTree* tree, bool persist) {
   _initialised = true;
   _enabled = value;
   if (persist) {
-    const std::filesystem::path path = cfg_path();
-    if (!path.empty()) {
+    std::string error;
+    const std::filesystem::path path = eng::UserData::path_for_writing(CFG_NAME, &error);
+    if (path.empty()) {
+      eng::Log::warning("TouchMode: нет папки для настроек: %s", error);
+    } else {
       // Only a missing file starts empty. A file we cannot read or parse is moved aside by
       // the write (kept as "settings.cfg.bad"), so its other sections are never lost.
       eng::ConfigFile cfg;

@@ -48,7 +48,8 @@ class TouchMode {
   // s with the PC phrases rewritten while touch mode is on; s unchanged otherwise.
   static std::string text(std::string_view s);
 
-  // "settings.cfg" in the per-user data folder; empty when the folder is unusable.
+  // "settings.cfg" in the per-user data folder, for reading (nothing is created); empty when
+  // no folder is known.
   static std::filesystem::path cfg_path();
 
   // Back to the start of a run: off and not initialised. For tests.

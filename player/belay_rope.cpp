@@ -24,6 +24,9 @@ constexpr float GRAVITY = 9.8f;
 constexpr float VELOCITY_KEEP = 0.985f;
 // A bend sharper than this (cosine between the segments) at a touching point is the pivot.
 constexpr float BEND_COS = 0.985f;
+// Least distance off the straight line from the ring to the harness at which a bend over
+// rock counts as an edge the rope runs over.
+constexpr float EDGE_OFFSET = 2.0f * BelayRope::PARTICLE_RADIUS;
 // Share of a touching point's implied velocity that friction removes.
 constexpr float FRICTION = 0.6f;
 
@@ -286,18 +289,35 @@ void BelayRope::simulate(float dt) {
   }
   _pivot_path = 0.0f;
   for (int k = SEGMENTS - 1; k >= 1; --k) {
-    if (!_contact[k]) continue;
-    const eng::Vector3 in = unit_or_zero(_pts[k] - _pts[k - 1]);
-    const eng::Vector3 out = unit_or_zero(_pts[k + 1] - _pts[k]);
-    if (glm::dot(in, in) == 0.0f || glm::dot(out, out) == 0.0f) continue;
-    if (glm::dot(in, out) < BEND_COS) {
-      _pivot = _pts[k];
-      float path = 0.0f;
-      for (int i = 0; i < k; ++i) path += glm::distance(_pts[i], _pts[i + 1]);
-      _pivot_path = path;
-      break;
+    if (!_runs_over_edge(k, a, b)) continue;
+    _pivot = _pts[k];
+    // The rope from the ring to the edge as it lies taut: straight from one edge it runs
+    // over to the next, so slack sagging in between never counts as paid-out rope.
+    eng::Vector3 from = a;
+    float path = 0.0f;
+    for (int i = 1; i < k; ++i) {
+      if (!_runs_over_edge(i, a, b)) continue;
+      path += glm::distance(from, _pts[i]);
+      from = _pts[i];
     }
+    _pivot_path = path + glm::distance(from, _pivot);
+    break;
   }
+}
+
+bool BelayRope::_runs_over_edge(int k, const eng::Vector3& ring_point, const eng::Vector3& harness) const {
+  if (!_contact[k]) return false;
+  const eng::Vector3 in = unit_or_zero(_pts[k] - _pts[k - 1]);
+  const eng::Vector3 out = unit_or_zero(_pts[k + 1] - _pts[k]);
+  if (glm::dot(in, in) == 0.0f || glm::dot(out, out) == 0.0f || glm::dot(in, out) >= BEND_COS) return false;
+  // An edge holds the rope well off the straight line from the ring to the harness, and
+  // not downward: slack resting on a hold or on the ground hangs below that line, and a
+  // rope brushing a hold along it runs straight; a tightening rope leaves both.
+  const eng::Vector3 line = harness - ring_point;
+  const float len2 = glm::dot(line, line);
+  const float t = len2 > 1e-8f ? eng::clamp(glm::dot(_pts[k] - ring_point, line) / len2, 0.0f, 1.0f) : 0.0f;
+  const eng::Vector3 off = _pts[k] - (ring_point + line * t);
+  return glm::dot(off, DOWN) <= PARTICLE_RADIUS && glm::length(off) > EDGE_OFFSET;
 }
 
 // --- drawing -----------------------------------------------------------------------------------

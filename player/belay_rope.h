@@ -139,6 +139,9 @@ class BelayRope : public eng::Node3D, public IBelayRope, public IBelayRopeView, 
 
  private:
   void _reset_chain(const eng::Vector3& harness);
+  // Chain point k touches rock and bends over it there, off the sag of slack below the
+  // straight line from the ring to the harness.
+  bool _runs_over_edge(int k, const eng::Vector3& ring_point, const eng::Vector3& harness) const;
   void _recolor();
 
   eng::Handle<eng::MeshInstance3D> _tube;

@@ -101,6 +101,9 @@ void Climber::_ready() {
   hands = {HandGrip(LEFT), HandGrip(RIGHT)};
   for (HandGrip& h : hands) h.reset_fatigue(config.hand_max_strength);
   _exclude = {object_id()};
+  // Handles made before the climber entered the scene stay out of its queries.
+  if (const auto* own = dynamic_cast<const TeamHandles*>(handles.get()))
+    for (eng::ObjectId id : own->rids()) exclude_from_queries(id);
 
   stamina = config.hand_max_strength;
   const eng::Transform3D& xf = global_transform();

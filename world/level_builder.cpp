@@ -1,10 +1,14 @@
 #include "world/level_builder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
+#include "core/gear_catalog.h"
 #include "core/toon.h"
+#include "engine/core/log.h"
 #include "engine/core/math_funcs.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/render/multi_mesh.h"
@@ -13,6 +17,7 @@
 #include "world/belay_ring.h"
 #include "world/biome_director.h"
 #include "world/checkpoint.h"
+#include "world/loot_cache.h"
 #include "world/spinner.h"
 #include "world/spiral_route.h"
 #include "world/vorn2.h"
@@ -63,6 +68,31 @@ constexpr float SNOW_DRIP_DROP = 0.45f;
 // The faces of tiers 0 and 1 that look at the start area stay free of rocks.
 constexpr float TIER0_CLEAR = 0.55f;
 constexpr float TIER1_CLEAR = 0.38f;
+
+// --- ledge decoration ------------------------------------------------------------------------
+// The top tier has no next tier: its rocks keep this far from the axis, clear of the summit.
+constexpr float TOP_LEDGE_INNER = 4.2f;
+// A rock takes at most this share of its ledge's width, and one smaller than MIN_ROCK is left
+// out.
+constexpr float ROCK_SHARE = 0.32f;
+constexpr float MIN_ROCK = 0.3f;
+// Beside the route's pieces: the extra reach and the height band of the keep-out test.
+constexpr float ROCK_CLEAR = 0.4f;
+constexpr float ROCK_CLEAR_DY = 4.0f;
+constexpr float DRIP_CLEAR = 0.5f;
+constexpr float DRIP_CLEAR_DY = 3.0f;
+// A drip is a sphere squashed to a lobe along the face, then turned to it.
+constexpr Vector3 DRIP_SCALE{1.6f, 0.55f, 0.5f};
+
+// --- caches ----------------------------------------------------------------------------------
+// The search ring of each anchor form (inner, outer; m).
+constexpr float POINT_RING[2] = {0.0f, 2.4f};
+constexpr float CAMP_RING[2] = {0.0f, 1.6f};
+constexpr float WAYPOINT_RING[2] = {1.2f, 2.6f};
+// A waypoint cache faces the point this far ahead along the waypoint's yaw.
+constexpr float WAYPOINT_AHEAD = 3.0f;
+constexpr std::string_view CAMP_PREFIX = "camp:";
+constexpr std::string_view WAYPOINT_PREFIX = "wp:";
 
 // --- clouds ----------------------------------------------------------------------------------
 constexpr int CLOUDS = 16;
@@ -170,9 +200,9 @@ void LevelBuilder::_build() {
   spiral = std::make_unique<SpiralRoute>(*this);
   spiral->build();
   done(11);
-  // Ledge decoration: _ledge_rocks and _snow_drips become bodies clear of the route.
+  _build_ledge_decor();
   done(12);
-  // The loot caches under "Finds".
+  _build_caches();
   done(13);
   // Biome decoration.
   done(14);
@@ -383,6 +413,95 @@ void LevelBuilder::_build_clouds() {
                                                                                       WorldKit::ENV_RIM),
                                                             "Puffs");
   node->set_cast_shadow(false);
+}
+
+// --- ledge decoration ------------------------------------------------------------------------
+
+void LevelBuilder::_build_ledge_decor() {
+  if (!spiral || !_decor) return;
+  const SpiralRoute& route = *spiral;
+  const int top = static_cast<int>(route.tiers.size()) - 1;
+  for (const LedgeRock& rock : _ledge_rocks) {
+    if (rock.tier < 0 || rock.tier > top) continue;
+    SpiralRoute::LedgeRadii ledge = route.ledge_radii(rock.tier, rock.a);
+    if (rock.tier == top) ledge.inner = TOP_LEDGE_INNER;
+    const float s = std::min(rock.s, ROCK_SHARE * (ledge.outer - ledge.inner));
+    if (s < MIN_ROCK) continue;
+    // Against the next tier's foot; on the top tier near the rim.
+    const float r = rock.tier < top ? ledge.inner + 0.45f * s : ledge.outer - 1.3f * s;
+    const Vector3 centre =
+        MOUNTAIN_CENTER + Vector3(r * std::sin(rock.a), route.top_y(rock.tier) + 0.3f * s, r * std::cos(rock.a));
+    if (_blocked(centre, s + ROCK_CLEAR, ROCK_CLEAR_DY)) continue;
+    const auto sphere = WorldKit::sphere(s, 6, 4);
+    auto* body = WorldKit::static_body(_decor.get(), WorldKit::xf(centre, rock.rot_deg), WorldKit::convex_shape(*sphere));
+    body->set_name("LedgeRock");
+    WorldKit::add_mesh(body, WorldKit::faceted(*sphere), Transform3D(), rock.color)->set_static(true);
+  }
+  for (const SnowDrip& drip : _snow_drips) {
+    const Vector3 centre = MOUNTAIN_CENTER + drip.pos;
+    if (_blocked(centre, DRIP_SCALE.x * drip.size + DRIP_CLEAR, DRIP_CLEAR_DY)) continue;
+    const Basis frame = Basis(kUp, drip.a) * Basis::from_scale(DRIP_SCALE);
+    const auto sphere = WorldKit::sphere(drip.size, 6, 3);
+    std::vector<Vector3> hull;
+    hull.reserve(sphere->arrays().positions.size());
+    for (const Vector3& v : sphere->arrays().positions) hull.push_back(frame.xform(v));
+    auto* body = WorldKit::static_body(_decor.get(), Transform3D(Basis(), centre), eng::Shape::convex_hull(std::move(hull)));
+    body->set_name("SnowDrip");
+    decor_mesh(body, WorldKit::faceted(*sphere), Transform3D(frame, Vector3(0.0f)), drip.color);
+  }
+}
+
+// --- caches ----------------------------------------------------------------------------------
+
+std::optional<LevelBuilder::CacheSpot> LevelBuilder::_cache_spot(const GearCache& row, const SpiralRoute* route) {
+  if (row.anchor_is_position)
+    return CacheSpot{row.anchor_position, CACHE_FACE_TO, POINT_RING[0], POINT_RING[1]};
+  const std::string_view text = row.anchor_text;
+  if (text.starts_with(CAMP_PREFIX)) {
+    const std::string_view number = text.substr(CAMP_PREFIX.size());
+    int tier = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), tier);
+    if (error != std::errc() || end != number.data() + number.size()) {
+      eng::Log::warning("Тайник %s: непонятная привязка «%s»", row.id, text);
+      return std::nullopt;
+    }
+    const SpiralRoute::CampRecord* camp = route ? route->camp_record(tier) : nullptr;
+    if (!camp) return std::nullopt;
+    return CacheSpot{camp->chest, camp->face, CAMP_RING[0], CAMP_RING[1]};
+  }
+  if (text.starts_with(WAYPOINT_PREFIX)) {
+    const std::string_view name = text.substr(WAYPOINT_PREFIX.size());
+    const SpiralRoute::Waypoint* wp = route ? route->find_waypoint(name) : nullptr;
+    if (!wp) {
+      eng::Log::warning("Тайник %s: нет точки маршрута «%s»", row.id, name);
+      return std::nullopt;
+    }
+    const Vector3 anchor = wp->pos - Vector3(0.0f, WAYPOINT_LIFT, 0.0f);
+    const Vector3 ahead(-std::sin(wp->yaw), 0.0f, -std::cos(wp->yaw));
+    return CacheSpot{anchor, anchor + WAYPOINT_AHEAD * ahead, WAYPOINT_RING[0], WAYPOINT_RING[1]};
+  }
+  eng::Log::warning("Тайник %s: непонятная привязка «%s»", row.id, text);
+  return std::nullopt;
+}
+
+void LevelBuilder::_build_caches() {
+  eng::Node3D* finds = _group("Finds");
+  _finds = eng::Handle<eng::Node3D>(finds);
+  for (const GearCache& row : GearCatalog::CACHES) {
+    const std::optional<CacheSpot> spot = _cache_spot(row, spiral.get());
+    if (!spot) continue;
+    auto cache = std::make_unique<LootCache>(std::string(row.id));
+    cache->cache_id = row.id;
+    cache->item_id = row.item;
+    cache->kind = row.kind;
+    cache->where = row.where;
+    cache->anchor = spot->anchor;
+    cache->face_to = spot->face_to;
+    cache->search_min = spot->search_min;
+    cache->search_max = spot->search_max;
+    cache->set_position(spot->anchor);
+    finds->add_child(std::move(cache));
+  }
 }
 
 // --- fixture builders ------------------------------------------------------------------------

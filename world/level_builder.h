@@ -8,8 +8,8 @@
 //   1 seed the main stream           9 seed the second stream
 //   2 cliff_z                       10 cliff ring, first spiral section, practice (later)
 //   3 groups Environment, Route,    11 route generator
-//     Decor                         12 ledge decoration (later)
-//   4 sky and light                 13 loot caches (later)
+//     Decor                         12 ledge decoration
+//   4 sky and light                 13 loot caches
 //   5 ground                        14 biome decoration (later)
 //   6 main mountain                 15 height-zone director (later)
 //   7 start area (later)            16 second mountain (later)
@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class Checkpoint;
 class BiomeDirector;
 class SpiralRoute;
 class Vorn2;
+struct GearCache;
 
 class LevelBuilder : public eng::Node3D {
  public:
@@ -112,6 +114,18 @@ class LevelBuilder : public eng::Node3D {
     eng::Vector3 pos;    // relative to MOUNTAIN_CENTER
     eng::Color color;
   };
+  // Where a cache of the table goes: the point its ground search centres on, the point its
+  // front turns to, and the ring it searches (m).
+  struct CacheSpot {
+    eng::Vector3 anchor{0.0f};
+    eng::Vector3 face_to{0.0f};
+    float search_min = 0.0f;
+    float search_max = 0.0f;
+  };
+  // The facing point of the caches at fixed points: the base camp.
+  static constexpr eng::Vector3 CACHE_FACE_TO{0.0f, 0.0f, 20.0f};
+  // Waypoints of the route stand this far above the walking surface.
+  static constexpr float WAYPOINT_LIFT = 0.72f;
 
   explicit LevelBuilder(std::string name = "World");
   ~LevelBuilder() override;
@@ -128,11 +142,12 @@ class LevelBuilder : public eng::Node3D {
   eng::Handle<eng::WorldEnvironment> world_env;
   eng::Handle<eng::DirectionalLight3D> sun_light;
   eng::Handle<BiomeDirector> biome;
-  // The group nodes "Environment", "Route_FirstAscent", "Decor" and "Mountain".
+  // The group nodes "Environment", "Route_FirstAscent", "Decor", "Mountain" and "Finds".
   eng::Handle<eng::Node3D> _env;
   eng::Handle<eng::Node3D> _route;
   eng::Handle<eng::Node3D> _decor;
   eng::Handle<eng::Node3D> _mountain;
+  eng::Handle<eng::Node3D> _finds;
   eng::Pcg32 _rng;
   eng::Pcg32 _rng2;
   std::vector<LedgeRock> _ledge_rocks;
@@ -147,6 +162,17 @@ class LevelBuilder : public eng::Node3D {
   // Whether a piece of that extent at p would stand in one of the route's keep-outs: one whose
   // centre is within dy of p's height and horizontally closer than its radius plus extent.
   bool _blocked(const eng::Vector3& p, float extent, float dy) const;
+
+  // --- steps after the route (run by the build; callable on a builder with a route of its own)
+  // The recorded ledge rocks and snow drips become static bodies under "Decor" wherever the
+  // route leaves room for them.
+  void _build_ledge_decor();
+  // One loot cache per row of the catalogue's table, in order, under a new group "Finds".
+  void _build_caches();
+  // Where a row of the cache table goes on this route (none: no route): nothing when the cache
+  // is left out. A waypoint the route lacks and an anchor of no known form warn; a tier
+  // without a camp is left out silently.
+  static std::optional<CacheSpot> _cache_spot(const GearCache& row, const SpiralRoute* route);
 
   // --- fixture builders ----------------------------------------------------------------------
   // An empty node with that name under the builder.

@@ -72,6 +72,8 @@ class LootCache : public eng::Node3D {
   std::string item_id;
   // "chest" builds a chest, anything else a backpack.
   std::string kind = "chest";
+  // Where it lies, as the player reads it ("Базовый лагерь — за палаткой").
+  std::string where;
   // Where the ground search centres, in world space.
   eng::Vector3 anchor{0.0f};
   // The point the front turns towards.

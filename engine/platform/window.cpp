@@ -1,12 +1,39 @@
 #include "engine/platform/window.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace eng {
 
+namespace {
+
+const char* env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+// Video drivers that open no visible window.
+bool shows_nothing(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const Options& options, std::string* error) {
+  const bool driver_named = env("SDL_VIDEODRIVER") != nullptr;
+  // Checked before SDL looks for a display, which prints its own complaints on the way.
+  if (options.require_display && !driver_named && !env("DISPLAY") && !env("WAYLAND_DISPLAY")) {
+    if (error) *error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return nullptr;
+  }
   if (!EventPump::acquire_sdl(SDL_INIT_VIDEO)) {
     if (error) *error = std::string("SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (options.require_display && !driver_named && shows_nothing(SDL_GetCurrentVideoDriver())) {
+    if (error) *error = std::string("no display (only the ") + SDL_GetCurrentVideoDriver() + " video driver started)";
+    EventPump::release_sdl(SDL_INIT_VIDEO);
     return nullptr;
   }
   auto w = std::unique_ptr<Window>(new Window());

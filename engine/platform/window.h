@@ -27,6 +27,9 @@ class Window {
     bool vsync = true;
     // Created hidden (tests under the offscreen video driver).
     bool hidden = false;
+    // Fail with "no display" rather than fall back to a video driver that shows nothing,
+    // unless SDL_VIDEODRIVER asks for one by name.
+    bool require_display = false;
   };
 
   ~Window();

@@ -107,6 +107,37 @@ FileIO::ReadResult FileIO::read(const std::filesystem::path& path, std::size_t m
   return result;
 }
 
+namespace {
+
+constexpr std::string_view kTmpMark = ".tmp-";
+constexpr std::size_t kTmpSuffix = 6;  // the XXXXXX mkostemp fills in
+
+// ".NAME.tmp-XXXXXX", as write_atomic names its temporary files.
+bool is_temporary_name(const std::string& name) {
+  if (name.size() < 1 + 1 + kTmpMark.size() + kTmpSuffix || name[0] != '.') return false;
+  return name.compare(name.size() - kTmpSuffix - kTmpMark.size(), kTmpMark.size(), kTmpMark) == 0;
+}
+
+}  // namespace
+
+int FileIO::remove_stale_temporaries(const std::filesystem::path& dir, std::chrono::seconds max_age) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return 0;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  int removed = 0;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::filesystem::directory_entry& e = *it;
+    std::error_code entry_ec;
+    if (!is_temporary_name(e.path().filename().string()) || !e.is_regular_file(entry_ec)) continue;
+    const auto written = e.last_write_time(entry_ec);
+    if (entry_ec || now - written < max_age) continue;
+    if (std::filesystem::remove(e.path(), entry_ec)) ++removed;
+  }
+  return removed;
+}
+
 bool FileIO::write_atomic(const std::filesystem::path& path, std::string_view data, std::string* error) {
   const std::filesystem::path name = path.filename();
   if (name.empty() || name == "." || name == "..") {

@@ -1,6 +1,7 @@
 // Whole-file reads and atomic whole-file writes for the per-user files and packaged assets.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,12 @@ class FileIO {
   // old file is untouched, no temporary file is left, and error (when given) says why.
   static bool write_atomic(const std::filesystem::path& path, std::string_view data,
                            std::string* error = nullptr);
+
+  // Removes the temporary files write_atomic leaves behind when the process dies mid-write
+  // (".NAME.tmp-XXXXXX" directly in dir) once they are older than max_age; younger ones may
+  // belong to a write still running. Returns how many went.
+  static int remove_stale_temporaries(const std::filesystem::path& dir,
+                                      std::chrono::seconds max_age = std::chrono::seconds(60));
 
   static constexpr std::size_t kMaxReadBytes = 64u << 20;
 };

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/storage/file_io.h"
 #include "engine/storage/relative_path.h"
 
 namespace eng {
@@ -51,12 +52,14 @@ bool UserData::ensure_data_dir(std::string* error) {
     return false;
   }
   std::error_code ec;
-  if (std::filesystem::is_directory(dir, ec)) return true;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir)) {
-    if (error) *error = "cannot create " + dir.string() + (ec ? ": " + ec.message() : "");
-    return false;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+      if (error) *error = "cannot create " + dir.string() + ": " + (ec ? ec.message() : "something else is there");
+      return false;
+    }
   }
+  FileIO::remove_stale_temporaries(dir);
   return true;
 }
 
@@ -66,8 +69,18 @@ std::filesystem::path UserData::path_of(std::string_view name, std::string* erro
     if (error) *error = "refused file name: " + std::string(name);
     return {};
   }
-  if (!ensure_data_dir(error)) return {};
-  return data_dir() / *rel;
+  const std::filesystem::path dir = data_dir();
+  if (dir.empty()) {
+    if (error) *error = "no home folder for the user data";
+    return {};
+  }
+  return dir / *rel;
+}
+
+std::filesystem::path UserData::path_for_writing(std::string_view name, std::string* error) {
+  std::filesystem::path path = path_of(name, error);
+  if (path.empty() || !ensure_data_dir(error)) return {};
+  return path;
 }
 
 }  // namespace eng

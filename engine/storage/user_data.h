@@ -14,12 +14,18 @@ class UserData {
   // Empty when no home folder is known. Read from the environment on every call.
   static std::filesystem::path data_dir();
 
-  // Creates the folder and its parents when missing. False (with the reason) when it cannot.
+  // Opens the folder for writing: creates it and its parents when missing, and clears the
+  // temporary files of writes that died more than a minute ago. False (with the folder and
+  // the reason) when it cannot.
   static bool ensure_data_dir(std::string* error = nullptr);
 
-  // The file `name` (relative, see RelativePath) inside the folder, which is created on
-  // demand. Empty when the name is refused or the folder cannot be made.
+  // The file `name` (relative, see RelativePath) inside the folder, for reading: nothing is
+  // created. Empty when the name is refused or no folder is known.
   static std::filesystem::path path_of(std::string_view name, std::string* error = nullptr);
+
+  // The same for writing: the folder is opened (ensure_data_dir) first. Empty when the name
+  // is refused or the folder cannot be made.
+  static std::filesystem::path path_for_writing(std::string_view name, std::string* error = nullptr);
 };
 
 }  // namespace eng

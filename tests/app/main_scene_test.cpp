@@ -1,6 +1,6 @@
-// The scene the game starts in: the generated world first, then the player at the base camp
-// and the effects node; the save is loaded and kept, and the climber ends up standing at the
-// base spawn facing the mountain.
+// The scene the game starts in: the generated world first, then the player at the base camp,
+// the effects node and the game flow; the save is loaded and kept, the game opens on the
+// title menu, and the hidden climber ends up standing at the base spawn facing the mountain.
 #include "main_scene.h"
 
 #include <gtest/gtest.h>
@@ -53,18 +53,23 @@ TEST_F(MainSceneTest, OpensOnTheWorldWithThePlayerAtTheBaseCamp) {
 
   eng::Node* main = tree.current_scene();
   ASSERT_NE(main, nullptr);
-  ASSERT_EQ(main->child_count(), 3u);
+  ASSERT_EQ(main->child_count(), 4u);
   EXPECT_NE(dynamic_cast<LevelBuilder*>(main->child(0)), nullptr);
   EXPECT_EQ(main->child(0)->name(), "World");
   auto* player = dynamic_cast<PlayerRoot*>(main->child(1));
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->name(), "Player");
   EXPECT_NE(dynamic_cast<Juice*>(main->child(2)), nullptr);
+  auto* flow = dynamic_cast<GameFlow*>(main->child(3));
+  ASSERT_NE(flow, nullptr);
+  EXPECT_EQ(flow->name(), "Game");
+  EXPECT_TRUE(flow->real_run);
   EXPECT_NE(tree.service<eng::PhysicsWorld>(), nullptr);
 
   Climber* climber = player->climber.get();
   ASSERT_NE(climber, nullptr);
   for (int i = 0; i < 120; ++i) tree.tick();
+  EXPECT_EQ(flow->mode, GameFlow::Mode::MENU);
   const eng::Vector3 at = climber->global_position();
   EXPECT_EQ(climber->state, Climber::GROUNDED);
   EXPECT_NEAR(at.x, GameFlow::BASE_SPAWN.x, 0.05f);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <system_error>
 
 #include "core/difficulty.h"
 #include "core/gear_catalog.h"
@@ -210,6 +212,31 @@ TEST_F(SaveGameTest, WithoutPersistNothingIsWritten) {
   EXPECT_TRUE(SaveGame::is_lit("t2"));
   EXPECT_TRUE(SaveGame::is_unlocked("hat_top"));
   EXPECT_EQ(SaveGame::difficulty, Difficulty::EASY);
+}
+
+TEST_F(SaveGameTest, ReadingAtStartCreatesNoFolderAndAFolderThatCannotBeMadeIsNamedWithTheReason) {
+  {
+    ScopedEnv elsewhere("TEZ_DATA_DIR", dir.file("not_yet").c_str());
+    EXPECT_FALSE(SaveGame::load_from_disk());
+    TouchMode::init_default();
+    EXPECT_FALSE(dir.exists("not_yet")) << "reading the save and the settings made the folder";
+    SaveGame::persist = true;
+    SaveGame::save();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("not_yet") / "save.cfg")) << "saving makes it";
+  }
+  dir.write("plain_file", "x");
+  const std::string blocked = (dir.file("plain_file") / "tez0").string();
+  ScopedEnv blocked_env("TEZ_DATA_DIR", blocked.c_str());
+  eng::Log::Capture log;
+  SaveGame::save();
+  TouchMode::set_enabled(true, nullptr, true);
+  const std::string reason = std::make_error_code(std::errc::not_a_directory).message();
+  ASSERT_EQ(log.lines().size(), 2u);
+  for (const auto& [level, line] : log.lines()) {
+    EXPECT_EQ(level, eng::Log::Level::Warning);
+    EXPECT_NE(line.find(blocked), std::string::npos) << line;
+    EXPECT_NE(line.find(reason), std::string::npos) << line;
+  }
 }
 
 TEST_F(SaveGameTest, BrokenSaveIsKeptAsideNotOverwritten) {

@@ -143,6 +143,16 @@ TEST_F(SfxTest, InterfaceSoundsPlayAtTheirExactPitch) {
   EXPECT_TRUE(players[0]->is_playing());
 }
 
+TEST_F(SfxTest, InterfaceSoundsGoOnWhileTheGameIsPaused) {
+  add_audio();
+  tree.set_paused(true);
+  Sfx::ui(tree.root(), "ui_tap");
+  const auto players = under_root<eng::AudioPlayer>();
+  ASSERT_EQ(players.size(), 1u);
+  for (int i = 0; i < 3; ++i) tree.frame(1.0 / 60.0);
+  EXPECT_GT(players[0]->playback_position(), 0.02) << "a menu's tap is heard in the pause menu";
+}
+
 TEST_F(SfxTest, NothingPlaysWithoutATreeOrAnAudioService) {
   eng::Node3D loose("Loose");
   Sfx::play(&loose, "clank", eng::Vector3(0.0f));

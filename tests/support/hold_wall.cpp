@@ -42,4 +42,14 @@ MechBody* HoldWall::mech_body(eng::Node* parent, const eng::Vector3& position, c
   return added;
 }
 
+void HoldWall::hold_face(eng::Node* parent) {
+  constexpr int columns = 60, rows = 50;
+  constexpr float spacing = 0.4f;
+  rock(parent, eng::Vector3(0, -0.5f, 5), eng::Vector3(40, 1, 14));
+  rock(parent, eng::Vector3(0, 11, FACE_Z - 1), eng::Vector3(40, 24, 2));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      hold(parent, eng::Vector3((c - columns / 2) * spacing + 0.2f, 1.0f + r * spacing, FACE_Z + 0.06f));
+}
+
 }  // namespace tez::test

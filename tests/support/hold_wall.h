@@ -24,6 +24,12 @@ class HoldWall {
   static eng::StaticBody* rock(eng::Node* parent, const eng::Vector3& center, const eng::Vector3& size);
   // A moving body with one box shape, centred at a position.
   static MechBody* mech_body(eng::Node* parent, const eng::Vector3& position, const eng::Vector3& size);
+
+  // The benchmarks' climbing wall: a floor slab whose top is y = 0, and a rock face 40 m wide
+  // and 23 m high whose front is at z = FACE_Z, with 60 columns and 50 rows of holds (3,000)
+  // 0.4 m apart on it, the lowest row at 1 m.
+  static constexpr float FACE_Z = -1.0f;
+  static void hold_face(eng::Node* parent);
 };
 
 }  // namespace tez::test

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "engine/physics/physics_world.h"
 #include "tests/support/physics_scene.h"
@@ -56,6 +57,10 @@ TEST_F(MountainTest, TiersStandWhereTheTableAndTheMainStreamPutThem) {
 
 TEST_F(MountainTest, RaysFindEachCapJustAboveItsTopAndEachFaceAlongItsNormal) {
   auto* physics = scene.world;
+  // The rocks and snow drips lying on the caps are not the mountain.
+  std::vector<eng::ObjectId> decor;
+  for (const auto& child : world->_decor->children()) decor.push_back(child->object_id());
+  const eng::QueryParams mountain_only{.exclude = decor};
   for (const TierCase& c : kTiers) {
     SCOPED_TRACE(c.tier);
     const LevelBuilder::Tier& row = LevelBuilder::TIERS[static_cast<std::size_t>(c.tier)];
@@ -63,7 +68,7 @@ TEST_F(MountainTest, RaysFindEachCapJustAboveItsTopAndEachFaceAlongItsNormal) {
                                              row.sides, LevelBuilder::MOUNTAIN_CENTER);
     // Down onto the cap at the face's top edge, just inside the rim.
     const Vector3 on_cap = face.q(0.0f, c.top + 5.0f, face.ap(c.top) - 0.3f);
-    auto down = physics->intersect_ray(on_cap, on_cap - Vector3(0.0f, 10.0f, 0.0f));
+    auto down = physics->intersect_ray(on_cap, on_cap - Vector3(0.0f, 10.0f, 0.0f), mountain_only);
     ASSERT_TRUE(down);
     EXPECT_NEAR(down->position.y, c.top + 0.01f, 1e-3f);
     EXPECT_EQ(down->body->name(), "Tier" + std::to_string(c.tier));
@@ -72,7 +77,7 @@ TEST_F(MountainTest, RaysFindEachCapJustAboveItsTopAndEachFaceAlongItsNormal) {
     const float mid = c.base + row.height * 0.5f;
     const Vector3 on_face = face.p(0.0f, mid);
     const Vector3 n = face.normal();
-    auto in = physics->intersect_ray(on_face + 3.0f * n, on_face - 3.0f * n);
+    auto in = physics->intersect_ray(on_face + 3.0f * n, on_face - 3.0f * n, mountain_only);
     ASSERT_TRUE(in);
     EXPECT_NEAR(glm::distance(in->position, on_face), 0.0f, 2e-3f);
     EXPECT_GT(glm::dot(in->normal, n), 0.9999f);

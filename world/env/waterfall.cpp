@@ -53,7 +53,7 @@ void Waterfall::_build() {
                                    Vector3(side * (0.5f * width + 0.28f), 0.1f, 0.06f)),
                        rock_color, WorldKit::OUTLINE_PROP);
   WorldKit::add_mesh(this, WorldKit::box(Vector3(width + 0.7f, 0.16f, 0.34f)), Transform3D(Vector3(0.0f, 0.36f, 0.12f)),
-                     Mechanism::darkened(rock_color, 0.1f), WorldKit::OUTLINE_PROP);
+                     rock_color.darkened(0.1f), WorldKit::OUTLINE_PROP);
 
   // The water: a short sheet tipping over the lip, the main sheet and a narrower one behind it.
   _sheet(eng::Vector2(0.9f * width, 0.3f),

@@ -14,7 +14,7 @@ class IClimbingTeam {
  public:
   virtual ~IClimbingTeam() = default;
   // The team's mode is "race" and its race is in the countdown or the run.
-  virtual bool race_active() const = 0;
+  virtual bool race_running() const = 0;
   // The member's slot 0..3, or -1 for a climber outside the team.
   virtual int slot_of(const Climber* climber) const = 0;
   // player_name when set, else "Игрок %d" with slot + 1; "Друг" for no climber.

@@ -15,7 +15,7 @@ IClimbingTeam* TeamPlay::climbing_team() { return dynamic_cast<IClimbingTeam*>(t
 
 bool TeamPlay::race_active() {
   const IClimbingTeam* t = climbing_team();
-  return t && t->race_active();
+  return t && t->race_running();
 }
 
 bool TeamPlay::authority() {

@@ -18,10 +18,13 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
 #include "tests/support/gl_test_scene.h"
-#include "tests/support/pixel_region.h"
+#include "tests/support/image_count.h"
 
 namespace eng {
 namespace {
+
+using tez::test::find_pixels;
+using tez::test::PixelRegion;
 
 constexpr int W = 480;
 constexpr int H = 400;

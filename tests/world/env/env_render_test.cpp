@@ -10,7 +10,7 @@
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
 #include "tests/support/gl_test_scene.h"
-#include "tests/support/pixel_region.h"
+#include "tests/support/image_count.h"
 #include "world/env/waterfall.h"
 #include "world/env/wind_sock.h"
 #include "world/env/wind_zone.h"
@@ -90,15 +90,11 @@ TEST_F(EnvRenderTest, AWaterfallPoursDownARockFace) {
   EXPECT_GT(water.b, water.r + 0.05f);
   EXPECT_GT(lum(water), lum(stone));
   // Streaks: the sheet is not one flat colour.
-  int bright = 0, dim = 0;
-  for (int y = int(sheet.y) - 30; y < int(sheet.y) + 30; ++y)
-    for (int x = int(sheet.x) - 20; x < int(sheet.x) + 20; ++x) {
-      const float l = lum(first.pixel(x, y));
-      if (l > lum(water) + 0.08f) ++bright;
-      if (l < lum(water) - 0.04f) ++dim;
-    }
-  EXPECT_GT(bright, 40);
-  EXPECT_GT(dim, 40);
+  const float mean = lum(water);
+  const auto brighter = [&](const Color& c) { return lum(c) > mean + 0.08f; };
+  const auto darker = [&](const Color& c) { return lum(c) < mean - 0.04f; };
+  EXPECT_GT(test::count_in(first, int(sheet.x), int(sheet.y), 20, 30, brighter), 40);
+  EXPECT_GT(test::count_in(first, int(sheet.x), int(sheet.y), 20, 30, darker), 40);
 
   // Between the two moments the water has moved and the rock has not.
   EXPECT_GT(change(first, later, int(sheet.x) - 20, int(sheet.y) - 30, 40, 60), 0.03f);
@@ -106,21 +102,16 @@ TEST_F(EnvRenderTest, AWaterfallPoursDownARockFace) {
 
   // White foam at the foot.
   const Vector2 foot = at(fall->to_global(Vector3(0.0f, -3.0f, fall->sheet_z + 0.14f)));
-  int white = 0;
-  for (int y = int(foot.y) - 8; y < int(foot.y) + 8; ++y)
-    for (int x = int(foot.x) - 25; x < int(foot.x) + 25; ++x) {
-      const Color c = first.pixel(x, y);
-      if (c.r > 0.7f && c.g > 0.7f && c.b > 0.75f) ++white;
-    }
-  EXPECT_GT(white, 60);
+  const auto white = [](const Color& c) { return c.r > 0.7f && c.g > 0.7f && c.b > 0.75f; };
+  EXPECT_GT(test::count_in(first, int(foot.x), int(foot.y), 25, 8, white), 60);
   // The dark lip bar above the sheet.
   const Vector2 lip = at(fall->to_global(Vector3(0.0f, 0.2f, 0.06f)));
   EXPECT_LT(lum(first.average(int(lip.x) - 10, int(lip.y) - 1, 20, 3)), lum(stone) - 0.1f);
 }
 
 // The sock's orange-red stripes on the picture.
-eng::PixelRegion stripes(const eng::Image& img) {
-  return eng::find_pixels(img, [](const Color& c) { return c.r > 0.55f && c.r > c.g + 0.25f && c.r > c.b + 0.3f; });
+test::PixelRegion stripes(const eng::Image& img) {
+  return test::find_pixels(img, [](const Color& c) { return c.r > 0.55f && c.r > c.g + 0.25f && c.r > c.b + 0.3f; });
 }
 
 TEST_F(EnvRenderTest, AWindSockHangsInTheCalmAndStreamsInAGust) {
@@ -136,9 +127,9 @@ TEST_F(EnvRenderTest, AWindSockHangsInTheCalmAndStreamsInAGust) {
   const Vector2 top = at(Vector3(0.0f, 1.6f, 0.0f));
 
   zone->level = 0.0f;
-  const eng::PixelRegion calm = stripes(draw("wind_sock_calm.png"));
+  const test::PixelRegion calm = stripes(draw("wind_sock_calm.png"));
   zone->level = 1.0f;
-  const eng::PixelRegion gust = stripes(draw("wind_sock_gust.png"));
+  const test::PixelRegion gust = stripes(draw("wind_sock_gust.png"));
 
   ASSERT_GT(calm.count, 80);
   ASSERT_GT(gust.count, 80);

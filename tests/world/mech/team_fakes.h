@@ -13,10 +13,10 @@
 
 namespace tez::test {
 
-class FakeClimbingTeam : public Team, public IClimbingTeam {
+class FakeClimbingTeam : public Team {
  public:
   FakeClimbingTeam() : Team("FakeClimbingTeam") {}
-  bool race_active() const override { return race; }
+  bool race_running() const override { return race; }
   int slot_of(const Climber* climber) const override { return climber ? climber->team_slot : -1; }
   std::string name_of(const Climber* climber) const override {
     if (!climber) return "Друг";
