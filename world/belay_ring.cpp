@@ -82,8 +82,10 @@ void BelayRing::_build() {
   add_part(this, eng::PrimitiveMesh::torus(0.045f, 0.07f, 24, 8), C_METAL,
            Transform3D(Basis(Vector3(1, 0, 0), kQuarterTurn), Vector3(0.0f, -0.02f, 0.07f)), "Ring")
       ->set_static(true);
+  // The tag changes colour only when a rope is clipped or unclipped.
   _tag = add_part(this, eng::PrimitiveMesh::box(Vector3(0.05f, 0.22f, 0.012f)), C_TAG_IDLE,
                   Transform3D(Basis(Vector3(0, 0, -1), 0.25f), Vector3(0.07f, -0.12f, 0.035f)), "Tag");
+  _tag->set_static(true);
 
   auto* glow = make_child<eng::MeshInstance3D>(eng::PrimitiveMesh::sphere(0.05f, 12, 6),
                                                Toon::glow(kGlowColor, kGlowEnergy), "Glow");

@@ -82,6 +82,7 @@ void RottenBeam::_ready() {
   WorldKit::add_mesh(this, WorldKit::faceted(*WorldKit::sphere(2.0f * radius, 7, 4)),
                      eng::Transform3D(eng::Basis::from_scale(eng::Vector3(1.0f, 0.25f, 1.0f)), eng::Vector3(0.0f)),
                      plate, 0.0f, false);
+  _set_still(true);
 }
 
 eng::Vector3 RottenBeam::middle() const { return to_global(eng::Vector3(0.0f, length * 0.5f, 0.0f)); }
@@ -129,6 +130,19 @@ void RottenBeam::_mech_process(double dt) {
       }
       break;
     }
+  }
+  _set_still(phase == IDLE);
+}
+
+void RottenBeam::_set_still(bool on) {
+  if (on == _still) return;
+  _still = on;
+  std::vector<eng::Node*> open{this};
+  while (!open.empty()) {
+    eng::Node* n = open.back();
+    open.pop_back();
+    if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(n)) mesh->set_static(on);
+    for (const auto& c : n->children()) open.push_back(c.get());
   }
 }
 
@@ -195,6 +209,7 @@ void RottenBeam::_crack_stage(int s) {
 }
 
 void RottenBeam::snap() {
+  _set_still(false);
   credit_team(_riders.handles(), "beams");
   _riders.clear();
   crowd_now = 0;
