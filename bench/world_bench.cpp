@@ -1,13 +1,18 @@
 // Cost of the generated world: its whole build, headless (no GL), with each later builder's
-// share of it, and the route's seventeen segment kinds laid once each on a test mountain; a
-// frame of it at 1280x720 on the machine's GL from the base camp, from halfway up (tier 4's
-// ledge, facing tier 5), 3 m from the route's waterfall on tier 3, at the summit's arrival
-// with the observatory on top (its own draw calls counted apart) and 10 m out from tier 5's
-// route; and a frame of the summit finale's flight with 6000 beads out. The program also carries the synthetic whole-world
-// frame of the render benchmark, so the frames are measured in one run: only their ratio is
-// stable on a shared machine.
+// share of it; the route's seventeen segment kinds laid once each on a test mountain; one
+// frame of the height-zone director with every emitter running; a frame of it at 1280x720 on
+// the machine's GL from the base camp, from halfway up (tier 4's ledge, facing tier 5), 3 m
+// from the route's waterfall on tier 3, at the summit's arrival with the observatory on top
+// (its own draw calls counted apart), on the mining belt's ledge, inside the cloud sea, in a
+// wide shot over the start area (the draw calls of its trees, bushes, rocks and hills counted
+// apart) and 10 m out from tier 5's route, each with the biome decoration shown and hidden;
+// and a frame of the summit finale's flight with 6000 beads out. The program also carries the
+// synthetic whole-world frame of the render benchmark, so the frames are measured in one run:
+// only their ratio is stable on a shared machine.
 //
-//   bench_world --benchmark_filter='BM_WorldBuild|BM_SegmentKinds|BM_GeneratedWorldFrame|BM_FinaleFrame|BM_WholeWorldFrame/'
+//   bench_world --benchmark_filter='BM_WorldBuild|BM_SegmentKinds|BM_BiomeDirectorFrame|BM_GeneratedWorldFrame|BM_FinaleFrame|BM_WholeWorldFrame/'
+//
+// BM_WorldBuild's start_area_ms is the start area and the first spiral section (steps 7 and 10).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -23,6 +28,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
+#include "world/biome_director.h"
 #include "world/level_builder.h"
 #include "world/spiral_route.h"
 #include "world/summit/binoculars.h"
@@ -120,6 +126,44 @@ void BM_SegmentKinds(benchmark::State& state) {
 }
 BENCHMARK(BM_SegmentKinds)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// One rendered frame of the director in the built world, headless: the climber high on the
+// snowy cliffs in a strong wind (streaks and gust on), and every weather emitter kept running
+// as if all zones met there. The emitters' own simulation is in the time.
+void BM_BiomeDirectorFrame(benchmark::State& state) {
+  eng::SceneTree tree;
+  tree.add_service(std::make_unique<eng::PhysicsWorld>());
+  auto* world = tree.root()->make_child<LevelBuilder>();
+  auto climber = std::make_unique<tez::Climber>();
+  climber->config.gravity_scale = 0.0f;
+  climber->is_primary = true;
+  climber->set_position(Vector3(4.0f, 125.0f, -40.0f));
+  climber->env_wind = Vector3(18.0f, 0.0f, 6.0f);
+  tree.root()->add_child(std::move(climber));
+  tez::BiomeDirector* director = world->biome.get();
+  if (!director) {
+    state.SkipWithError("no director");
+    return;
+  }
+  constexpr float dt = 1.0f / 60.0f;
+  director->update(dt);
+  for (int e = 0; e < tez::BiomeDirector::EMITTER_COUNT; ++e)
+    director->emitter(tez::BiomeDirector::Emitter(e))->set_emitting(true);
+  int alive = 0;
+  for (auto _ : state) {
+    director->update(dt);
+    alive = 0;
+    for (int e = 0; e < tez::BiomeDirector::EMITTER_COUNT; ++e) {
+      eng::CpuParticles3D* p = director->emitter(tez::BiomeDirector::Emitter(e));
+      // Live particles keep an emitter from starting over, so this only resumes its release.
+      p->set_emitting(true);
+      p->advance(dt);
+      alive += p->alive_count();
+    }
+  }
+  state.counters["particles"] = alive;
+}
+BENCHMARK(BM_BiomeDirectorFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 // The observatory as the route's summit step places it: on the axis just above the top face,
 // its +z the outward radial at the angle phi.
 tez::Summit* add_summit(LevelBuilder& world, float phi) {
@@ -132,18 +176,24 @@ tez::Summit* add_summit(LevelBuilder& world, float phi) {
   return summit;
 }
 
-// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 3 m
-// in front of the route's waterfall on tier 3, 3 at the summit's arrival looking at the
-// observatory's door, 4 10 m out from tier 5's cable segments (one tier's route filling the
-// view).
+// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 3 m in
+// front of the route's waterfall on tier 3, 3 at the summit's arrival looking at the
+// observatory's door, 4 on tier 3's ledge in the mining belt looking along it, 5 in the cloud
+// sea at 60 m looking out, 6 a wide shot over the start area with the trees around it, 7 10 m
+// out from tier 5's cable segments (one tier's route filling the view).
 void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where, const tez::Summit* summit) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
+  if (where == 6) {
+    camera.set_position(Vector3(45.0f, 30.0f, 60.0f));
+    camera.look_at(Vector3(0.0f, 6.0f, -2.0f));
+    return;
+  }
   if (where == 3) {
     camera.set_position(summit->world(Vector3(0.4f, 1.7f, 6.2f)));
     camera.look_at(summit->world(Vector3(0.0f, 2.6f, 0.0f)));
     return;
   }
-  if (where == 2 || where == 4) {
+  if (where == 2 || where == 7) {
     const auto* w = world.spiral->find_waypoint(where == 2 ? "3.3 у водопада" : "5.5 станция люльки");
     const Vector3 out(std::sin(w->yaw), 0.0f, std::cos(w->yaw));
     camera.set_position(w->pos + out * (where == 2 ? 3.0f : 10.0f) + Vector3(0.0f, 1.0f, 0.0f));
@@ -153,6 +203,23 @@ void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where, const t
   if (where == 0) {
     camera.set_position(Vector3(0.0f, 2.4f, 24.5f));
     camera.look_at(Vector3(0.0f, 10.0f, -40.0f));
+    return;
+  }
+  if (where == 4) {
+    // Above the middle of tier 3's ledge, the wall of tier 4 on the left.
+    const float phi = 2.0f;
+    const Vector3 out(std::sin(phi), 0.0f, std::cos(phi));
+    const Vector3 along(std::cos(phi), 0.0f, -std::sin(phi));
+    const float ledge = world.tier_base[4];
+    camera.set_position(c + out * 30.0f + Vector3(0.0f, ledge + 1.7f, 0.0f));
+    camera.look_at(c + out * 28.0f + along * 12.0f + Vector3(0.0f, ledge + 0.8f, 0.0f));
+    return;
+  }
+  if (where == 5) {
+    const float phi = 2.2f;
+    const Vector3 out(std::sin(phi), 0.0f, std::cos(phi));
+    camera.set_position(c + out * 45.0f + Vector3(0.0f, 60.0f, 0.0f));
+    camera.look_at(c + out * 85.0f + Vector3(0.0f, 58.0f, 0.0f));
     return;
   }
   // Looking in at the middle of tier 5's face 0 from just off tier 4's ledge.
@@ -206,8 +273,22 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   camera->far = 2500.0f;
   place_camera(*camera, *world, where, summit);
   camera->make_current();
+  // The second argument 0 hides the biome decoration, to see what it adds.
+  if (auto* decor = world->get_node_as<eng::Node3D>("Decor/BiomeDecor")) decor->set_visible(state.range(1) != 0);
   bench::measure_frames(state, tree, *renderer);
   state.counters["meshes"] = tez::WorldCensus::of(*world).meshes;
+  if (where == 6) {
+    // The start area's trees, bushes, rocks and hills: the same view without them.
+    const double with = state.counters["draw_calls"];
+    for (const char* batch : {"TreeTrunks", "TreeCones", "BushesAndRocks", "Hills"})
+      if (auto* n = world->get_node_as<eng::Node3D>(std::string("Decor/") + batch)) n->set_visible(false);
+    double without = 0.0;
+    for (int i = 0; i < 12; ++i) {
+      tree.frame(1.0 / 60.0);
+      without += renderer->stats().draw_calls;
+    }
+    state.counters["nature_draw_calls"] = with - without / 12.0;
+  }
   if (summit) {
     // The observatory's share: the same view without it, over as many frames as the far
     // shadow splits take to come round.
@@ -221,7 +302,12 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
     state.counters["summit_draw_calls"] = with - without / 12.0;
   }
 }
-BENCHMARK(BM_GeneratedWorldFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GeneratedWorldFrame)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1, 0}})
+    ->ArgNames({"camera", "decor"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 // The finale's flight over the built world with 6000 recorded crumbs as beads, all of them out.
 void BM_FinaleFrame(benchmark::State& state) {

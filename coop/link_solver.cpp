@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "coop/team_handle.h"
+#include "coop/team_rope.h"
 #include "player/climber.h"
 
 namespace tez {
@@ -46,26 +48,28 @@ void LinkSolver::reset_outputs(Climber& climber) {
   for (HandGrip& h : climber.hands) h.team_load = 0.0f;
 }
 
-void LinkSolver::solve(std::span<Climber* const> members, float dt) {
+void LinkSolver::solve(std::span<Climber* const> members, std::span<TeamRope* const> ropes, float dt) {
   _count = 0;
   for (Climber* c : members)
     if (c && _count < MAX_MEMBERS) _members[static_cast<std::size_t>(_count++)] = c;
   _link_count = 0;
+  _rope_count = 0;
   _arm_count = 0;
 
-  // Team ropes take their places after the hand links: gathered with them, iterated between
-  // them and the arms, and given their forces after theirs.
   _gather_hand_links();
-  if (_link_count == 0) return;
+  _gather_rope_links(ropes);
+  if (_link_count == 0 && _rope_count == 0) return;
 
   _take_bodies();
   _gather_arms();
   _break_overstretched();
   for (int i = 0; i < ITERATIONS; ++i) {
     _iterate_hand_links();
+    _iterate_rope_links();
     _iterate_arms();
   }
   _hand_link_forces(dt);
+  _rope_forces(dt);
   _arm_velocities();
   _ground_friction(dt);
   _write_back();
@@ -103,6 +107,16 @@ void LinkSolver::_gather_hand_links() {
       const eng::Vector3 grip = handle->global_transform().xform(h.local_anchor);
       _links[static_cast<std::size_t>(_link_count++)] = HandLink{a, b, &h, grip - held->global_position()};
     }
+  }
+}
+
+void LinkSolver::_gather_rope_links(std::span<TeamRope* const> ropes) {
+  for (TeamRope* rope : ropes) {
+    if (!rope || _rope_count >= static_cast<int>(_ropes.size()) || rope->update_loose()) continue;
+    const int a = _index_of(rope->a.get());
+    const int b = _index_of(rope->b.get());
+    if (a < 0 || b < 0 || a == b) continue;
+    _ropes[static_cast<std::size_t>(_rope_count++)] = RopeLink{a, b, rope};
   }
 }
 
@@ -155,6 +169,31 @@ void LinkSolver::_iterate_hand_links() {
   }
 }
 
+std::pair<float, float> LinkSolver::_capstan_factors(const RopeLink& l) const {
+  const TeamRope& rope = *l.rope;
+  if (rope.bend_angle() < TeamRope::MIN_BEND) return {1.0f, 1.0f};
+  const float f = rope.capstan();
+  return _p[static_cast<std::size_t>(l.a)].y >= _p[static_cast<std::size_t>(l.b)].y ? std::pair{f, 1.0f}
+                                                                                   : std::pair{1.0f, f};
+}
+
+void LinkSolver::_iterate_rope_links() {
+  for (int i = 0; i < _rope_count; ++i) {
+    const RopeLink& l = _ropes[static_cast<std::size_t>(i)];
+    const auto a = static_cast<std::size_t>(l.a);
+    const auto b = static_cast<std::size_t>(l.b);
+    const TeamRope::Measure m = l.rope->measure(_p[a], _p[b]);
+    const float hard = l.rope->length_now() + l.rope->max_stretch();
+    if (m.length <= hard) continue;
+    const auto [ka, kb] = _capstan_factors(l);
+    const float sum = along(_w[a], m.dir_a) * ka + along(_w[b], m.dir_b) * kb;
+    if (sum < MIN_INV_MASS) continue;
+    const float c = (m.length - hard) / sum;
+    _p[a] += _w[a] * m.dir_a * (ka * c);
+    _p[b] += _w[b] * m.dir_b * (kb * c);
+  }
+}
+
 void LinkSolver::_iterate_arms() {
   for (int i = 0; i < _arm_count; ++i) {
     const Arm& arm = _arms[static_cast<std::size_t>(i)];
@@ -203,6 +242,54 @@ void LinkSolver::_hand_link_forces(float dt) {
       held.team_tension += k * t;
       held.team_tension_dir += n * (k * t);
     }
+  }
+}
+
+void LinkSolver::_rope_forces(float dt) {
+  for (int i = 0; i < _rope_count; ++i) {
+    const RopeLink& l = _ropes[static_cast<std::size_t>(i)];
+    TeamRope& rope = *l.rope;
+    const auto a = static_cast<std::size_t>(l.a);
+    const auto b = static_cast<std::size_t>(l.b);
+    const TeamRope::Measure m = rope.measure(_p[a], _p[b]);
+    const float stretch = m.length - rope.length_now();
+    rope.tension = 0.0f;
+    if (stretch <= 0.0f) continue;
+
+    const auto [ka, kb] = _capstan_factors(l);
+    const float sum = along(_w[a], m.dir_a) * ka + along(_w[b], m.dir_b) * kb;
+    // How fast the two ends move apart along the rope.
+    const float rate = -glm::dot(_v[a], m.dir_a) - glm::dot(_v[b], m.dir_b);
+    const float mean_mass = 0.5f * (_members[a]->mass() + _members[b]->mass());
+    float force = std::max(mean_mass * (rope.spring() * stretch + rope.damping() * rate), 0.0f);
+    const float max_stretch = rope.max_stretch();
+    if (sum > MIN_INV_MASS && dt > 0.0f) {
+      float j = force * dt;
+      // At full stretch the ends stop separating at once.
+      if (stretch >= max_stretch && rate > 0.0f) j = std::max(j, rate / sum);
+      _v[a] += _w[a] * m.dir_a * (ka * j);
+      _v[b] += _w[b] * m.dir_b * (kb * j);
+      force = j / dt;
+    } else {
+      // Neither end can move along the rope: the stretch alone tells the pull.
+      force = mean_mass * G * std::clamp(stretch / max_stretch, 0.0f, 1.0f);
+    }
+    rope.tension = force;
+    const std::array<std::tuple<std::size_t, eng::Vector3, float>, 2> ends = {
+        std::tuple{a, m.dir_a, ka}, std::tuple{b, m.dir_b, kb}};
+    for (const auto& [k, n, share] : ends) {
+      Climber& c = *_members[k];
+      const float te = force * share;
+      _felt[k] += n * te;
+      if (_anchored(static_cast<int>(k))) {
+        c.team_tension += te;
+        c.team_tension_dir += n * te;
+      } else if (te > 0.25f * c.mass() * G && !c.is_secure()) {
+        c.team_taut = true;
+        c.team_rope_dir = n;
+      }
+    }
+    rope.note_tension(force);
   }
 }
 

@@ -1,7 +1,8 @@
 // The physical coupling of a climbing team in one physics tick: hands that hold teammates'
-// handles (hand links) and the arms of hands on rock, solved together by position iterations
-// and a velocity pass whose link forces are capped, with the pull shared by anchored members
-// and ground friction that lets a strong pull drag a standing climber along.
+// handles (hand links), team ropes between members and the arms of hands on rock, solved
+// together by position iterations and a velocity pass whose link forces are capped, with the
+// pull shared by anchored members, rope friction around corners that spares the upper
+// climber, and ground friction that lets a strong pull drag a standing climber along.
 //
 // The solver reads the members' bodies and grips, writes their positions and velocities and
 // the solver outputs of the climber (team_tension, team_tension_dir, team_taut, team_rope_dir,
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <span>
+#include <utility>
 
 #include "engine/core/transform3d.h"
 
@@ -17,6 +19,7 @@ namespace tez {
 
 class Climber;
 class HandGrip;
+class TeamRope;
 
 class LinkSolver {
  public:
@@ -41,9 +44,10 @@ class LinkSolver {
   // Clears the solver's outputs on a climber.
   static void reset_outputs(Climber& climber);
 
-  // One tick of dt seconds over the live members in slot order (at most four, none null).
-  // Hands on handles of a climber that is not among them, or on their own, let go.
-  void solve(std::span<Climber* const> members, float dt);
+  // One tick of dt seconds over the live members in slot order (at most four, none null) and
+  // the team ropes between them in order (loose ones stay out). Hands on handles of a climber
+  // that is not among them, or on their own, let go.
+  void solve(std::span<Climber* const> members, std::span<TeamRope* const> ropes, float dt);
 
  private:
   struct HandLink {
@@ -53,18 +57,26 @@ class LinkSolver {
     // The grip point relative to b's position, fixed for the tick.
     eng::Vector3 offset{0.0f};
   };
+  struct RopeLink {
+    int a = 0;
+    int b = 0;
+    TeamRope* rope = nullptr;
+  };
   struct Arm {
     int m = 0;
     HandGrip* hand = nullptr;
   };
 
   void _gather_hand_links();
+  void _gather_rope_links(std::span<TeamRope* const> ropes);
   void _take_bodies();
   void _gather_arms();
   void _break_overstretched();
   void _iterate_hand_links();
+  void _iterate_rope_links();
   void _iterate_arms();
   void _hand_link_forces(float dt);
+  void _rope_forces(float dt);
   void _arm_velocities();
   void _ground_friction(float dt);
   void _write_back();
@@ -77,6 +89,9 @@ class LinkSolver {
   // The share of its own weight a holding member carries on each gripping hand.
   float _own_share(int m) const;
   bool _anchored(int m) const;
+  // The shares of a rope's pull that reach end a and end b: friction around the corners
+  // spares the upper end (a on a tie).
+  std::pair<float, float> _capstan_factors(const RopeLink& link) const;
 
   std::array<Climber*, MAX_MEMBERS> _members{};
   int _count = 0;
@@ -87,6 +102,8 @@ class LinkSolver {
   std::array<eng::Vector3, MAX_MEMBERS> _felt{};
   std::array<HandLink, 2 * MAX_MEMBERS> _links{};
   int _link_count = 0;
+  std::array<RopeLink, MAX_MEMBERS - 1> _ropes{};
+  int _rope_count = 0;
   std::array<Arm, 2 * MAX_MEMBERS> _arms{};
   int _arm_count = 0;
 };

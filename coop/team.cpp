@@ -8,6 +8,7 @@
 #include "coop/emotes.h"
 #include "coop/team_handle.h"
 #include "coop/team_handles.h"
+#include "coop/team_rope.h"
 #include "core/juice.h"
 #include "core/sfx.h"
 #include "engine/core/format.h"
@@ -461,9 +462,28 @@ void Team::set_rope_mode(bool on, float length) {
 }
 
 void Team::rebuild_ropes() {
-  for (const auto& r : ropes)
-    if (eng::Node* rope = r.get()) rope->queue_free();
+  for (const auto& r : ropes) {
+    TeamRope* rope = r.get();
+    if (!rope) continue;
+    // Gone from now on: its name free for the new rope, no more ticks or drawing.
+    rope->set_name("FreedTeamRope");
+    rope->set_physics_process(false);
+    rope->set_process(false);
+    rope->set_visible(false);
+    rope->queue_free();
+  }
   ropes.clear();
+  if (!rope_mode) return;
+  std::array<Climber*, MAX> live{};
+  const int n = _live(live);
+  for (int i = 0; i + 1 < n; ++i) {
+    auto made = std::make_unique<TeamRope>(eng::fmt("TeamRope%d", i));
+    made->a = eng::Handle<Climber>(live[static_cast<std::size_t>(i)]);
+    made->b = eng::Handle<Climber>(live[static_cast<std::size_t>(i + 1)]);
+    made->rest = rope_length;
+    made->team = eng::Handle<Team>(this);
+    ropes.emplace_back(add_child(std::move(made)));
+  }
 }
 
 // --- warps -------------------------------------------------------------------------------------
@@ -540,7 +560,13 @@ void Team::_physics_process(double dt) {
   if (!authority) return;
   _tick_stats(members_now, dt);
   for (Climber* c : members_now) LinkSolver::reset_outputs(*c);
-  if (n >= 2) _solver.solve(members_now, static_cast<float>(dt));
+  if (n >= 2) {
+    std::array<TeamRope*, MAX - 1> tied{};
+    std::size_t r = 0;
+    for (const auto& h : ropes)
+      if (TeamRope* rope = h.get(); rope && r < tied.size()) tied[r++] = rope;
+    _solver.solve(members_now, std::span<TeamRope* const>(tied.data(), r), static_cast<float>(dt));
+  }
   _serve_warps(members_now);
 }
 

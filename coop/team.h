@@ -33,6 +33,7 @@ namespace tez {
 class Campfire;
 class Climber;
 class Emotes;
+class TeamRope;
 
 class Team : public eng::Node, public IClimbingTeam, public ITeamCredit, public ITeamCamps {
  public:
@@ -79,7 +80,7 @@ class Team : public eng::Node, public IClimbingTeam, public ITeamCredit, public 
   bool rope_mode = false;
   float rope_length = ROPE_LENGTH;
   // The team ropes, rope i between the i-th and the next live member in slot order.
-  std::vector<eng::Handle<eng::Node>> ropes;
+  std::vector<eng::Handle<TeamRope>> ropes;
   // The "Emotes" child, made when the team is ready.
   eng::Handle<Emotes> emotes;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "coop/coop_session.h"
 #include "coop/team.h"
 #include "core/difficulty.h"
 #include "core/gear_catalog.h"
@@ -83,6 +84,7 @@ LevelBuilder* GameFlow::world() const { return _world.get(); }
 PlayerRoot* GameFlow::player() const { return _player.get(); }
 Climber* GameFlow::climber() const { return _climber.get(); }
 MainMenu* GameFlow::menu() const { return _menu.get(); }
+CoopSession* GameFlow::coop() const { return _coop.get(); }
 HeroDoll* GameFlow::doll() const { return _doll.get(); }
 eng::Camera3D* GameFlow::menu_camera() const { return _menu_cam.get(); }
 eng::AudioPlayer* GameFlow::music() const { return _music.get(); }
@@ -167,6 +169,10 @@ void GameFlow::_setup() {
     return;
   }
   OrbitCamera::pause_opens_menu = true;
+  auto session = std::make_unique<CoopSession>();
+  session->setup(scene, _player.get(), this);
+  _coop = eng::Handle<CoopSession>(add_child(std::move(session)));
+  _coop->changed.connect(this, [this] { _refresh_lobby_dolls(); });
   _build_menu_scene();
   auto* menu = make_child<MainMenu>("MainMenu");
   menu->flow = eng::Handle<eng::Node>(this);
@@ -233,6 +239,8 @@ void GameFlow::_build_menu_scene() {
   cam->far = MENU_FAR;
   _menu_cam = eng::Handle<eng::Camera3D>(cam);
 }
+
+void GameFlow::_refresh_lobby_dolls() {}
 
 // --- the menu camera -------------------------------------------------------------------------------
 
@@ -310,6 +318,7 @@ void GameFlow::_place_menu_camera(double dt) {
 // --- modes ------------------------------------------------------------------------------------------
 
 void GameFlow::open_main_menu() {
+  if (CoopSession* session = _coop.get(); session && session->is_active()) session->end();
   mode = Mode::MENU;
   tree()->set_paused(false);
   shot = 0;

@@ -28,6 +28,7 @@ namespace tez {
 
 class Campfire;
 class Climber;
+class CoopSession;
 class HeroDoll;
 class LevelBuilder;
 class MainMenu;
@@ -135,6 +136,8 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   PlayerRoot* player() const;
   Climber* climber() const;
   MainMenu* menu() const;
+  // The co-op session, made at set-up in a real run.
+  CoopSession* coop() const;
   HeroDoll* doll() const;
   eng::Camera3D* menu_camera() const;
   eng::AudioPlayer* music() const;
@@ -153,6 +156,8 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   void _setup();
   void _connect_system();
   void _build_menu_scene();
+  // The lobby's seated dolls follow the roster on every change of the co-op session.
+  void _refresh_lobby_dolls();
   void _place_menu_camera(double dt);
   void _leave_menu();
   void _lock_interface(bool on);
@@ -173,6 +178,7 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   eng::Handle<Climber> _climber;
   eng::Handle<eng::Node> _hud;
   eng::Handle<MainMenu> _menu;
+  eng::Handle<CoopSession> _coop;
   eng::Handle<eng::Node3D> _menu_scene;
   eng::Handle<HeroDoll> _doll;
   eng::Handle<eng::Camera3D> _menu_cam;

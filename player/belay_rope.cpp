@@ -5,12 +5,13 @@
 
 #include "core/phys_layers.h"
 #include "core/save_game.h"
-#include "core/toon.h"
 #include "engine/core/math_funcs.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
 #include "player/outfit_kit.h"
+#include "player/rope_chain.h"
+#include "player/rope_tube.h"
 #include "player/i_harness_source.h"
 #include "world/belay_ring.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr eng::Vector3 UP{0.0f, 1.0f, 0.0f};
 constexpr eng::Vector3 DOWN{0.0f, -1.0f, 0.0f};
-constexpr float GRAVITY = 9.8f;
 constexpr float VELOCITY_KEEP = 0.985f;
 // A bend sharper than this (cosine between the segments) at a touching point is the pivot.
 constexpr float BEND_COS = 0.985f;
@@ -48,14 +48,7 @@ void BelayRope::_enter_tree() {
 }
 
 void BelayRope::_ready() {
-  auto* tube = dynamic_cast<eng::MeshInstance3D*>(find_child("Tube"));
-  if (!tube) tube = make_child<eng::MeshInstance3D>("Tube");
-  tube->set_as_top_level(true);
-  tube->set_global_transform(eng::Transform3D());
-  tube->set_mesh(std::make_shared<eng::Mesh>(eng::MeshArrays(), true));
-  tube->set_material(Toon::vertex_colored(eng::Color(1, 1, 1, 1), 0.2f, 0.2f));
-  tube->set_cast_shadow(true);
-  _tube = tube;
+  _tube = RopeTube::tube_node(this);
   _recolor();
   set_physics_process(true);
   set_process(true);
@@ -248,45 +241,15 @@ void BelayRope::simulate(float dt) {
   if (!r || !c) return;
   const eng::Vector3 a = r->get_clip_point();
   const eng::Vector3 b = get_harness();
-  const float seg = length / SEGMENTS;
-  const eng::Vector3 g = DOWN * GRAVITY * dt * dt;
-  for (int i = 1; i < SEGMENTS; ++i) {
-    const eng::Vector3 vel = (_pts[i] - _prev[i]) * VELOCITY_KEEP;
-    _prev[i] = _pts[i];
-    _pts[i] += vel + g;
-  }
-  _pts[0] = a;
-  _pts[SEGMENTS] = b;
-  for (int pass = 0; pass < ITERATIONS; ++pass) {
-    for (int i = 0; i < SEGMENTS; ++i) {
-      const eng::Vector3 delta = _pts[i + 1] - _pts[i];
-      const float dist = glm::length(delta);
-      if (dist < 0.00001f || dist <= seg) continue;
-      const eng::Vector3 corr = delta * ((dist - seg) / dist);
-      if (i == 0) {
-        _pts[1] -= corr;
-      } else if (i == SEGMENTS - 1) {
-        _pts[SEGMENTS - 1] += corr;
-      } else {
-        _pts[i] += corr * 0.5f;
-        _pts[i + 1] -= corr * 0.5f;
-      }
-    }
-  }
+  RopeChain::step(_pts, _prev, a, b, length / SEGMENTS, VELOCITY_KEEP, ITERATIONS, dt);
   eng::PhysicsWorld* world = is_inside_tree() ? tree()->service<eng::PhysicsWorld>() : nullptr;
   eng::QueryParams params;
   params.mask = PhysLayers::ROPE_MASK;
   params.exclude = c->query_exclusions();
-  for (int i = 1; i < SEGMENTS; ++i) {
-    _contact[i] = 0;
-    if (!world) continue;
-    if (auto hit = world->rest_contact(_pts[i], PARTICLE_RADIUS, params)) {
-      const eng::Vector3 target = hit->point + hit->normal * PARTICLE_RADIUS;
-      _pts[i] = target;
-      _prev[i] = eng::lerp(_prev[i], target, FRICTION);
-      _contact[i] = 1;
-    }
-  }
+  if (world)
+    RopeChain::collide(*world, _pts, _prev, PARTICLE_RADIUS, params, FRICTION, _contact);
+  else
+    _contact.fill(0);
   _pivot_path = 0.0f;
   for (int k = SEGMENTS - 1; k >= 1; --k) {
     if (!_runs_over_edge(k, a, b)) continue;
@@ -358,76 +321,17 @@ std::vector<eng::Vector3> BelayRope::draw_path() const {
   return path;
 }
 
-std::vector<eng::Vector3> BelayRope::_smooth(const std::vector<eng::Vector3>& p) {
-  std::vector<eng::Vector3> out;
-  const int n = static_cast<int>(p.size());
-  if (n == 0) return out;
-  out.reserve(2 * n - 1);
-  for (int i = 0; i + 1 < n; ++i) {
-    const eng::Vector3& k0 = p[std::max(i - 1, 0)];
-    const eng::Vector3& k1 = p[i];
-    const eng::Vector3& k2 = p[i + 1];
-    const eng::Vector3& k3 = p[std::min(i + 2, n - 1)];
-    const float t = 0.5f, t2 = t * t, t3 = t2 * t;
-    out.push_back(k1);
-    out.push_back(0.5f * (2.0f * k1 + (k2 - k0) * t + (2.0f * k0 - 5.0f * k1 + 4.0f * k2 - k3) * t2 +
-                          (3.0f * k1 - k0 - 3.0f * k2 + k3) * t3));
-  }
-  out.push_back(p[n - 1]);
-  return out;
+std::vector<eng::Vector3> BelayRope::_smooth(const std::vector<eng::Vector3>& points) {
+  return RopeTube::smooth(points);
 }
 
 eng::MeshArrays BelayRope::build_tube(const std::vector<eng::Vector3>& path) const {
-  eng::MeshArrays m;
-  const int n = static_cast<int>(path.size());
-  if (n < 2) return m;
-  m.positions.reserve(n * TUBE_SIDES);
-  m.normals.reserve(n * TUBE_SIDES);
-  m.colors.reserve(n * TUBE_SIDES);
-  m.indices.reserve((n - 1) * TUBE_SIDES * 6);
-  eng::Vector3 reference = UP;
-  float travelled = 0.0f;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) travelled += glm::distance(path[i], path[i - 1]);
-    eng::Vector3 tangent;
-    if (i == 0)
-      tangent = path[1] - path[0];
-    else if (i == n - 1)
-      tangent = path[i] - path[i - 1];
-    else
-      tangent = path[i + 1] - path[i - 1];
-    tangent = glm::dot(tangent, tangent) < 1e-10f ? DOWN : glm::normalize(tangent);
-    if (std::fabs(glm::dot(tangent, reference)) > 0.95f) {
-      const eng::Vector3 right(1.0f, 0.0f, 0.0f);
-      reference = std::fabs(glm::dot(tangent, right)) >= 0.9f ? eng::Vector3(0.0f, 0.0f, -1.0f) : right;
-    }
-    const eng::Vector3 side = glm::normalize(glm::cross(tangent, reference));
-    const eng::Vector3 up = glm::normalize(glm::cross(side, tangent));
-    reference = up;
-    const int stripe = static_cast<int>(travelled / STRIPE);
-    eng::Color color;
-    if (!palette.empty())
-      color = palette[static_cast<std::size_t>(stripe) % palette.size()];
-    else
-      color = stripe % 2 == 0 ? color_a : color_b;
-    for (int s = 0; s < TUBE_SIDES; ++s) {
-      const float angle = static_cast<float>(eng::kTau) * static_cast<float>(s) / TUBE_SIDES;
-      const eng::Vector3 radial = side * std::cos(angle) + up * std::sin(angle);
-      m.positions.push_back(path[i] + radial * ROPE_RADIUS);
-      m.normals.push_back(radial);
-      m.colors.push_back(color);
-    }
-    if (i > 0) {
-      const std::uint32_t prev = static_cast<std::uint32_t>((i - 1) * TUBE_SIDES);
-      const std::uint32_t cur = static_cast<std::uint32_t>(i * TUBE_SIDES);
-      for (int s = 0; s < TUBE_SIDES; ++s) {
-        const std::uint32_t s2 = static_cast<std::uint32_t>((s + 1) % TUBE_SIDES);
-        const std::uint32_t su = static_cast<std::uint32_t>(s);
-        m.indices.insert(m.indices.end(), {prev + su, cur + su, cur + s2, prev + su, cur + s2, prev + s2});
-      }
-    }
-  }
-  return m;
+  RopeTube::Stripes stripes;
+  stripes.length = STRIPE;
+  stripes.a = color_a;
+  stripes.b = color_b;
+  stripes.palette = palette;
+  return RopeTube::build(path, ROPE_RADIUS, stripes);
 }
 
 void BelayRope::redraw() {

@@ -44,7 +44,6 @@ class BelayRope : public eng::Node3D, public IBelayRope, public IBelayRopeView, 
   static constexpr float STRIPE = 0.22f;
   static constexpr eng::Color COLOR_A{1.0f, 0.42f, 0.16f, 1.0f};
   static constexpr eng::Color COLOR_B{1.0f, 0.93f, 0.55f, 1.0f};
-  static constexpr int TUBE_SIDES = 6;
   // Most earlier rings the drawn rope still runs through.
   static constexpr int PASSED_RINGS_KEPT = 6;
   // A teleport farther than this from the ring unclips, m.

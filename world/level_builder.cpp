@@ -15,11 +15,16 @@
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/primitive_mesh.h"
 #include "world/belay_ring.h"
+#include "world/biome_decor.h"
 #include "world/biome_director.h"
+#include "world/campfire.h"
 #include "world/checkpoint.h"
+#include "world/first_spiral.h"
 #include "world/loot_cache.h"
 #include "world/spinner.h"
 #include "world/spiral_route.h"
+#include "world/start_area.h"
+#include "world/start_nature.h"
 #include "world/vorn2.h"
 #include "world/world_kit.h"
 
@@ -187,14 +192,25 @@ void LevelBuilder::_build() {
   done(5);
   _build_mountain();
   done(6);
-  // The start area, builder by builder: boulder, bars, deck, cliff and roof, first shelf,
-  // training bars, base camp, mine entrance and scaffold, nature.
+  // The start area, builder by builder.
+  StartArea start(*this);
+  start.boulder();
+  start.bars();
+  start.deck();
+  start.cliff_and_roof();
+  start.first_shelf();
+  start.training_bars();
+  start.base_camp();
+  start.mine_and_scaffold();
+  StartNature(*this).build();
   done(7);
   _build_clouds();
   done(8);
   _rng2.seed(SEED2);
   done(9);
-  // The cliff ring, the first spiral section and the practice area.
+  start.cliff_ring();
+  FirstSpiral(*this).build();
+  start.practice();
   done(10);
   // The route generator, kept in `spiral`.
   spiral = std::make_unique<SpiralRoute>(*this);
@@ -204,9 +220,20 @@ void LevelBuilder::_build() {
   done(12);
   _build_caches();
   done(13);
-  // Biome decoration.
+  // Biome decoration; its counts stay in decor_stats.
+  {
+    BiomeDecor decor(*this);
+    decor.build();
+    decor_stats = std::move(decor.placed);
+  }
   done(14);
   // The height-zone director "BiomeDirector", kept in `biome`.
+  {
+    auto director = std::make_unique<BiomeDirector>();
+    director->world_env = world_env;
+    director->sun = sun_light;
+    biome = eng::Handle<BiomeDirector>(add_child(std::move(director)));
+  }
   done(15);
   // The second mountain, kept in `vorn2`.
   done(16);

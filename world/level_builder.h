@@ -6,18 +6,19 @@
 // The build, step by step (steps marked "later" belong to the builders that plug in there;
 // until they exist the step does nothing, and filling it moves no draw of an earlier step):
 //   1 seed the main stream           9 seed the second stream
-//   2 cliff_z                       10 cliff ring, first spiral section, practice (later)
+//   2 cliff_z                       10 cliff ring, first spiral section, practice
 //   3 groups Environment, Route,    11 route generator
 //     Decor                         12 ledge decoration
 //   4 sky and light                 13 loot caches
-//   5 ground                        14 biome decoration (later)
-//   6 main mountain                 15 height-zone director (later)
-//   7 start area (later)            16 second mountain (later)
+//   5 ground                        14 biome decoration
+//   6 main mountain                 15 height-zone director
+//   7 start area                    16 second mountain (later)
 //   8 clouds
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,7 @@
 namespace tez {
 
 class BelayRing;
+class Campfire;
 class Checkpoint;
 class BiomeDirector;
 class SpiralRoute;
@@ -142,6 +144,11 @@ class LevelBuilder : public eng::Node3D {
   eng::Handle<eng::WorldEnvironment> world_env;
   eng::Handle<eng::DirectionalLight3D> sun_light;
   eng::Handle<BiomeDirector> biome;
+  // The base camp's fire ("base"), and its checkpoint, made with the boulder and joined to it.
+  eng::Handle<Campfire> base_fire;
+  eng::Handle<Checkpoint> base_checkpoint;
+  // The biome decoration's counts by prop kind ("pine", "adit", ..., "cloud_puffs").
+  std::map<std::string, int> decor_stats;
   // The group nodes "Environment", "Route_FirstAscent", "Decor", "Mountain" and "Finds".
   eng::Handle<eng::Node3D> _env;
   eng::Handle<eng::Node3D> _route;

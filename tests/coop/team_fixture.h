@@ -80,7 +80,8 @@ class TeamScene {
     c.set_global_position(at - (c.get_part_world(part) - c.global_position()));
   }
 
-  // Ticks in which every climber keeps the control of each gripping hand held.
+  // Ticks in which every climber keeps the control of each gripping hand held (and pull,
+  // where pulls says so).
   void tick(int n = 1) {
     for (int i = 0; i < n; ++i) {
       for (const auto& h : all) {
@@ -90,6 +91,7 @@ class TeamScene {
         f.move = stick;
         f.grab_left = c->hands[0].is_gripped();
         f.grab_right = c->hands[1].is_gripped();
+        f.pull = pulls && pulls(*c);
         c->push_input(f);
       }
       scene.ticks(1);
@@ -105,6 +107,8 @@ class TeamScene {
   std::vector<eng::Handle<Climber>> all;
   // The stick of every pushed frame.
   eng::Vector2 stick{0.0f};
+  // Which climbers hold pull; none without it.
+  std::function<bool(const Climber&)> pulls;
 };
 
 }  // namespace tez::test

@@ -26,6 +26,14 @@ int count_in(const eng::Image& img, int cx, int cy, int half_w, int half_h, F&& 
   return n;
 }
 
+// The share of the pixels in the square of half size r around p, clipped to the picture, that
+// pass pred (0 when the square lies wholly off it).
+inline double share_around(const eng::Image& img, const eng::Vector2& p, int r,
+                           const std::function<bool(const eng::Color&)>& pred) {
+  const int all = count_in(img, int(p.x), int(p.y), r, r, [](const eng::Color&) { return true; });
+  return all ? double(count_in(img, int(p.x), int(p.y), r, r, pred)) / all : 0.0;
+}
+
 // The pixels that pass a test within a rectangle: how many, and their bounding box.
 struct PixelRegion {
   int count = 0;

@@ -67,11 +67,12 @@ TEST_F(CampWorldTest, StartingAtTheBaseSpawnKeepsTheSavedCampUntilTheClimberWalk
   SaveGame::reset_memory();
   ASSERT_TRUE(SaveGame::load_from_disk());
 
+  // The world's own base camp: its fire and the checkpoint round the base spawn.
   LevelBuilder* world = build_world();
-  Campfire* base = add_camp(world, "base", Vector3(5.5f, 0.0f, 17.0f), true, true);
-  base->spawn_point = GameFlow::BASE_SPAWN;
-  Checkpoint* cp = world->_checkpoint("Базовый лагерь", Vector3(0.0f, 0.0f, 20.0f), Vector3(4.0f, 2.5f, 4.0f));
-  cp->campfire = eng::Handle<Campfire>(base);
+  Campfire* base = world->base_fire.get();
+  Checkpoint* cp = world->base_checkpoint.get();
+  ASSERT_TRUE(base && cp);
+  ASSERT_EQ(cp->campfire.get(), base);
   ASSERT_NE(cp->flag_mesh.get(), nullptr);
   const auto grey = cp->flag_mesh->material();
   spawn(GameFlow::BASE_SPAWN, 1.0f);
@@ -85,10 +86,12 @@ TEST_F(CampWorldTest, StartingAtTheBaseSpawnKeepsTheSavedCampUntilTheClimberWalk
   EXPECT_EQ(cp->flag_mesh->material(), grey);
   EXPECT_TRUE(recorder->saves.empty());
 
+  // Arriving at the base spawn from elsewhere arrives at the base camp.
   climber->teleport(Vector3(0.0f, 0.7f, 30.0f), 0.0f);
   scene.ticks(5);
   climber->teleport(GameFlow::BASE_SPAWN, 0.0f);
   scene.ticks(5);
+  EXPECT_EQ(climber->checkpoint_name, "Базовый лагерь");
   EXPECT_EQ(SaveGame::last_camp, "base");
   EXPECT_EQ(saved_last_camp(), "base");
   EXPECT_EQ(climber->camp_title, "Базовый лагерь");

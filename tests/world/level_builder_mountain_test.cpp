@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/phys_layers.h"
 #include "engine/physics/physics_world.h"
 #include "tests/support/physics_scene.h"
 #include "world/face_frame.h"
@@ -60,7 +61,8 @@ TEST_F(MountainTest, RaysFindEachCapJustAboveItsTopAndEachFaceAlongItsNormal) {
   // The rocks and snow drips lying on the caps are not the mountain.
   std::vector<eng::ObjectId> decor;
   for (const auto& child : world->_decor->children()) decor.push_back(child->object_id());
-  const eng::QueryParams mountain_only{.exclude = decor};
+  // Nor are the holds of the start area and the route on the faces.
+  const eng::QueryParams mountain_only{.mask = PhysLayers::ENVIRONMENT, .exclude = decor};
   for (const TierCase& c : kTiers) {
     SCOPED_TRACE(c.tier);
     const LevelBuilder::Tier& row = LevelBuilder::TIERS[static_cast<std::size_t>(c.tier)];

@@ -21,6 +21,7 @@
 #include "player/player_root.h"
 #include "ui/i_finale_view.h"
 #include "world/biome_director.h"
+#include "world/cloud_sea.h"
 #include "world/env/wind_zone.h"
 #include "world/level_builder.h"
 #include "world/summit/binoculars.h"
@@ -445,10 +446,10 @@ void Finale::_find_clouds() {
   _clouds_looked_up = true;
   const LevelBuilder* builder = lb.get();
   if (!builder) return;
-  // Metadata cannot hold a material: "mat" marks the cloud mesh whose material fades.
-  auto* sea = dynamic_cast<eng::MeshInstance3D*>(builder->find_descendant("CloudSea"));
-  if (!sea || !sea->has_meta("mat") || !sea->material()) return;
-  _clouds = sea->material();
+  // The cloud sea keeps the one material all its puffs share.
+  auto* sea = dynamic_cast<CloudSea*>(builder->find_descendant("CloudSea"));
+  if (!sea || !sea->mat) return;
+  _clouds = sea->mat;
   _cloud_alpha = _clouds->param_color("albedo", eng::Color(1, 1, 1, _cloud_alpha)).a;
 }
 

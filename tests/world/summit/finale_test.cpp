@@ -15,6 +15,7 @@
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/standard_materials.h"
 #include "world/biome_director.h"
+#include "world/cloud_sea.h"
 #include "world/env/wind_zone.h"
 #include "world/level_builder.h"
 #include "world/summit/binoculars.h"
@@ -200,9 +201,7 @@ TEST_F(FinaleTest, TheFlightRaisesTheCinematicAndFadesTheCloudsThenGivesThemBack
   world.biome = director;
   auto* decor = world.make_child<eng::Node3D>("Decor");
   auto cloud_mat = eng::StandardMaterials::unshaded(eng::Color(1, 1, 1, 0.5f));
-  auto* sea = decor->make_child<eng::MeshInstance3D>(eng::PrimitiveMesh::plane(eng::Vector2(10, 10)), cloud_mat,
-                                                     "CloudSea");
-  sea->set_meta("mat", true);
+  decor->make_child<eng::Node3D>("BiomeDecor")->make_child<CloudSea>()->mat = cloud_mat;
   finale->lb = &world;
 
   look_through();
