@@ -264,7 +264,9 @@ TEST_F(BiomeDecorTest, RimIciclesHangRoundTheSummitWhereNoSnowDripFillsTheirPlac
   const std::unique_ptr<BiomeDecor> again = test::hang_rim_icicles(*world);
   const auto icicles = test::children_of<Icicle>(again->root);
   EXPECT_EQ(static_cast<int>(icicles.size()), again->placed.at("rim_icicle"));
-  EXPECT_GE(icicles.size(), 12u) << "two places on each of the eight faces, a few taken by the route";
+  // Two places on each of the eight faces; the route's decks, columns, cornice and exit on
+  // the top tier keep icicles off close to half of them.
+  EXPECT_GE(icicles.size(), 6u);
   EXPECT_LE(icicles.size(), 16u);
   EXPECT_EQ(world->spiral->mechs_of("icicle_rim").size(), mechs_before + icicles.size());
   for (Icicle* i : icicles) {

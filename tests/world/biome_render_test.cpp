@@ -121,6 +121,10 @@ TEST_F(BiomeRenderTest, AnAditShowsItsLitMouthRailsAndCart) {
       break;
     }
   ASSERT_NE(adit, nullptr);
+  // The cloud sea's puffs drift round the mountain at the mining belt's height, wherever the
+  // draws before them put them: out of this picture, which is about the adit.
+  for (const auto& ch : decor()->children())
+    if (ch->name() == "CloudSea") static_cast<eng::Node3D*>(ch.get())->set_visible(false);
   const eng::Transform3D f = adit->global_transform();
   const Vector3 eye = f.xform(Vector3(1.2f, 2.2f, 6.5f));
   const eng::Image img = look(eye, f.xform(Vector3(0.0f, 1.1f, 0.5f)), "biome_adit.png");
