@@ -15,7 +15,11 @@
 #include "engine/core/pcg32.h"
 #include "engine/core/transform3d.h"
 #include "engine/scene/node.h"
+#include "coop/coop_net.h"
+#include "game/i_coop_flow.h"
 #include "game/i_game_flow.h"
+#include "player/input/climb_input_frame.h"
+#include "ui/i_coop_menu_flow.h"
 #include "ui/i_menu_flow.h"
 
 namespace eng {
@@ -34,7 +38,12 @@ class LevelBuilder;
 class MainMenu;
 class PlayerRoot;
 
-class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public ISaveListener {
+class GameFlow : public eng::Node,
+                 public IGameFlow,
+                 public IMenuFlow,
+                 public ICoopMenuFlow,
+                 public ICoopFlow,
+                 public ISaveListener {
  public:
   enum class Mode { MENU, PLAY, PAUSED };
 
@@ -69,6 +78,9 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   static constexpr std::string_view CAMPS_REASON = "Все 6 костров разожжены!";
   static constexpr std::string_view FINDS_REASON = "Все 16 тайников найдены!";
   static constexpr std::string_view RACE_TOAST = "В гонке к кострам не переносятся — только своими руками!";
+  // Seconds the co-op start toasts and a late gamepad's welcome show.
+  static constexpr float COOP_TOAST_SECONDS = 3.5f;
+  static constexpr float PAD_JOIN_SECONDS = 2.5f;
 
   // One frame of a menu shot: the camera's position, what it looks at, and the framing shift
   // (how many half-widths right of the centre the subject sits).
@@ -108,6 +120,25 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   // ISaveListener: collection rewards and the hard-run flag.
   void on_save_changed(std::string_view what) override;
 
+  // --- co-op from the menu ---------------------------------------------------------------------
+  CoopNet::Error coop_host() override;
+  CoopNet::Error coop_join(std::string_view text) override;
+  CoopNet::Error coop_join_room(std::string_view ip, int port) override;
+  void coop_local() override;
+  void coop_leave_lobby() override;
+  void coop_start() override;
+  // ICoopFlow: the host's start reached this client.
+  void coop_client_started() override;
+  // The lobby's staging: its camera circling the base fire and one seated doll per place.
+  void set_lobby_view(bool on);
+  bool lobby_view() const { return _lobby_view; }
+  // The lobby camera t seconds after the staging began, for the fire at fire.
+  static Shot lobby_shot(double t, const eng::Vector3& fire);
+
+  // What a paused player's climber is fed in a networked game: the last frame's grips, look,
+  // tuck and difficulty flags, no motion, pull, presses or emote, at that tick.
+  static ClimbInputFrame hold_frame(const ClimbInputFrame& last, std::int64_t tick);
+
   // --- the menu camera -----------------------------------------------------------------------------
   // Shot index (0..2) at t seconds, for the fire at fire and the seat at seat.
   static Shot menu_shot(int index, double t, const eng::Vector3& fire, const eng::Vector3& seat);
@@ -130,6 +161,7 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   double firework_countdown = 0.0;
   double autosave_time = 0.0;
   float music_target = MUSIC_SILENT;
+  double lobby_time = 0.0;
   bool is_set_up() const { return _set_up; }
 
   LevelBuilder* world() const;
@@ -159,6 +191,11 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   // The lobby's seated dolls follow the roster on every change of the co-op session.
   void _refresh_lobby_dolls();
   void _place_menu_camera(double dt);
+  // The network layer's end, status and room events, hooked once per layer object.
+  void _hook_net();
+  void _on_net_ended(const std::string& reason);
+  // A networked co-op game: the session is a host or a client.
+  bool _networked() const;
   void _leave_menu();
   void _lock_interface(bool on);
   void _through_fade(std::function<void()> action);
@@ -186,6 +223,8 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   std::array<eng::Handle<HeroDoll>, 4> _lobby_dolls;
   std::array<eng::Vector3, 4> _lobby_seats{};
   eng::Pcg32 _rng{FX_SEED};
+  bool _lobby_view = false;
+  eng::Handle<CoopNet> _hooked_net;
 };
 
 }  // namespace tez
