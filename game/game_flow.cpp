@@ -174,6 +174,9 @@ void GameFlow::_setup() {
   session->setup(scene, _player.get(), this);
   _coop = eng::Handle<CoopSession>(add_child(std::move(session)));
   _coop->changed.connect(this, [this] { _refresh_lobby_dolls(); });
+  if (auto* input = tree()->service<eng::Input>())
+    input->add_consumer([this](const eng::InputEvent& e) { return _pad_join(e); }, eng::Input::INTERFACE_ORDER - 1,
+                        this);
   _build_menu_scene();
   auto* menu = make_child<MainMenu>("MainMenu");
   menu->flow = eng::Handle<eng::Node>(this);
@@ -381,6 +384,17 @@ void GameFlow::coop_client_started() {
                                   : eng::fmt("Ты в команде %s! Лезем вместе", host),
            COOP_TOAST_SECONDS);
   });
+}
+
+bool GameFlow::_pad_join(const eng::InputEvent& event) {
+  if (event.kind != eng::InputEvent::Kind::PAD_BUTTON || !event.pressed || event.pad_button != eng::PadButton::A)
+    return false;
+  CoopSession* s = _coop.get();
+  if (!s || !s->is_local() || !s->in_game || mode != Mode::PLAY) return false;
+  if (s->pad_slot(event.device) >= 0 || s->free_slot() < 0) return false;
+  const int slot = s->local_join(event.device);
+  if (slot >= 0 && _hud) _toast(eng::fmt("%s присоединился!", s->roster_name(slot)), PAD_JOIN_SECONDS);
+  return false;
 }
 
 void GameFlow::_on_net_ended(const std::string& reason) {

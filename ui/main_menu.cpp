@@ -11,6 +11,7 @@
 #include "coop/coop_session.h"
 #include "coop/team.h"
 #include "engine/core/format.h"
+#include "engine/input/input.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/center_container.h"
@@ -107,6 +108,9 @@ void MainMenu::_ready() {
   _build_coop();
   _build_lobby();
   set_process(true);
+  if (auto* input = tree()->service<eng::Input>())
+    input->add_consumer([this](const eng::InputEvent& e) { return _lobby_pad(e); }, eng::Input::INTERFACE_ORDER - 1,
+                        this);
 
   // The fade sits above the whole layer, outside the root, so a warp's black still clears
   // after the menu has closed.

@@ -169,6 +169,9 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   void _apply_name();
   void _join_room(const std::string& ip, int port);
   void _process(double dt) override;
+  // Gamepad buttons while a local lobby shows: A joins (or starts for the first gamepad
+  // player once two play), B leaves, Y changes outfit; every one is eaten.
+  bool _lobby_pad(const eng::InputEvent& event);
 
   bool _in_game = false;
   bool _opened_once = false;

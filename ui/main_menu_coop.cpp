@@ -11,6 +11,7 @@
 #include "core/gear_catalog.h"
 #include "core/touch_mode.h"
 #include "engine/core/format.h"
+#include "engine/input/input_event.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/h_box_container.h"
@@ -452,6 +453,36 @@ void MainMenu::refresh_lobby() {
   } else {
     _lobby_hint->text = "У хоста считается вся физика — играй с самого быстрого устройства.";
   }
+}
+
+bool MainMenu::_lobby_pad(const eng::InputEvent& event) {
+  if (event.kind != eng::InputEvent::Kind::PAD_BUTTON || !is_open() || _screen != "lobby") return false;
+  CoopSession* s = session();
+  if (!s || !s->is_local()) return false;
+  if (!event.pressed) return true;
+  const int device = event.device;
+  if (event.pad_button == eng::PadButton::A) {
+    if (s->pad_slot(device) < 0) {
+      MenuTheme::tap(this);
+      s->local_join(device);
+    } else if (s->count() >= 2) {
+      // Only the first gamepad player (in place order) starts.
+      int first = -1;
+      for (int slot = 0; slot < CoopSession::MAX && first < 0; ++slot) {
+        const eng::Dictionary& e = s->roster[std::size_t(slot)];
+        const eng::Variant* kind = e.get("kind");
+        const eng::Variant* dev = e.get("device");
+        if (kind && kind->as_string() == CoopSession::KIND_PAD && dev) first = int(dev->as_int(-1));
+      }
+      if (first == device)
+        if (ICoopMenuFlow* f = _coop_flow()) f->coop_start();
+    }
+  } else if (event.pad_button == eng::PadButton::B) {
+    s->local_leave(device);
+  } else if (event.pad_button == eng::PadButton::Y) {
+    s->local_cycle_outfit(device);
+  }
+  return true;
 }
 
 void MainMenu::_show_lobby() {

@@ -187,6 +187,13 @@ TEST_F(GameFlowCoopTest, ALocalStartOfThreeWithTheRopeSaysSoBehindTheFade) {
   EXPECT_TRUE(SaveGame::climbing);
   EXPECT_EQ(SaveGame::last_camp, "base");
   EXPECT_THAT(hud->lines, Contains("toast Восхождение командой! 3 альпиниста · общая связка|3.5"));
+  // A free gamepad's A joins the running climb once; the event goes on.
+  EXPECT_FALSE(input->feed_event(eng::InputEvent::make_pad_button(4, eng::PadButton::A, true)));
+  EXPECT_EQ(session->count(), 4);
+  EXPECT_THAT(hud->lines, Contains(eng::fmt("toast %s присоединился!|2.5", session->roster_name(3))));
+  input->feed_event(eng::InputEvent::make_pad_button(4, eng::PadButton::A, true));
+  input->feed_event(eng::InputEvent::make_pad_button(5, eng::PadButton::A, true));
+  EXPECT_EQ(session->count(), 4) << "all four places are taken";
   // A second start changes nothing once the climb runs.
   hud->lines.clear();
   flow->coop_start();

@@ -36,6 +36,8 @@ class CoopMenuTest : public test::MenuFixture {
     auto s = std::make_unique<CoopSession>();
     s->setup(flow, nullptr, flow);
     session = flow->add_child(std::move(s));
+    // As the game flow does: the screens follow every change of the session.
+    session->changed.connect(menu, [this] { menu->refresh_coop(); });
   }
 
   // A session of that kind with the first `players` places filled (place 0 the host or the
@@ -286,7 +288,6 @@ TEST_F(CoopMenuTest, StartCampCyclesOverBurningFires) {
   // The button names the start camp's fire.
   t3->lit = true;
   menu->show_screen("lobby");
-  session->changed.connect(menu, [this] { menu->refresh_coop(); });
   menu->big_button("lobby_camp")->action();
   EXPECT_EQ(menu->big_button("lobby_camp")->title(), "Старт: Лагерь «Ледовый»");
 }
@@ -382,6 +383,58 @@ TEST_F(CoopMenuTest, TheMainScreenShowsTheCoopRows) {
   session->kind = Kind::LOCAL;
   menu->refresh_main();
   EXPECT_EQ(menu->subtitle_label()->text, "Игра остановлена · прогресс сохранён");
+}
+
+TEST_F(CoopMenuTest, GamepadsJoinLeaveDressAndStartTheLocalLobby) {
+  session->begin_local();
+  open(false, "lobby");
+  struct Step {
+    int device;
+    eng::PadButton button;
+    int players;      // after the press
+    int pad_slot;     // of that device after the press
+    bool starts;      // the flow was asked to start
+  };
+  const std::vector<Step> steps = {
+      {0, eng::PadButton::A, 2, 1, false},      // joins
+      {0, eng::PadButton::A, 2, 1, true},       // the first gamepad player starts once two play
+      {3, eng::PadButton::A, 3, 2, false},      // a second gamepad joins
+      {3, eng::PadButton::A, 3, 2, false},      // ... but does not start
+      {3, eng::PadButton::X, 3, 2, false},      // other buttons do nothing
+      {0, eng::PadButton::B, 2, -1, false},     // leaves
+      {3, eng::PadButton::A, 2, 2, true},       // now the first gamepad player
+      {1, eng::PadButton::B, 2, -1, false},     // a gamepad without a place leaves nothing
+  };
+  int starts = 0;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(eng::fmt("device %d button %d", st.device, int(st.button)));
+    const std::size_t calls_before = flow->calls.size();
+    EXPECT_TRUE(input->feed_event(eng::InputEvent::make_pad_button(st.device, st.button, true))) << "eaten";
+    EXPECT_TRUE(input->feed_event(eng::InputEvent::make_pad_button(st.device, st.button, false))) << "eaten";
+    frames();
+    EXPECT_EQ(session->count(), st.players);
+    EXPECT_EQ(session->pad_slot(st.device), st.pad_slot);
+    const bool started = flow->calls.size() > calls_before && flow->calls.back() == "coop_start";
+    EXPECT_EQ(started, st.starts);
+    starts += started ? 1 : 0;
+  }
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(menu->lobby_code_label()->text, "Один экран · 2 из 4") << "the lobby follows the presses";
+
+  // Y dresses the gamepad's player in the next preset.
+  const int slot = session->pad_slot(3);
+  const eng::Dictionary before = session->roster[std::size_t(slot)];
+  input->feed_event(eng::InputEvent::make_pad_button(3, eng::PadButton::Y, true));
+  EXPECT_FALSE(session->roster[std::size_t(slot)] == before);
+
+  // Four places full: a fifth pad's A is ignored; outside a local lobby gamepads pass.
+  for (int d : {5, 6}) input->feed_event(eng::InputEvent::make_pad_button(d, eng::PadButton::A, true));
+  EXPECT_EQ(session->count(), 4);
+  input->feed_event(eng::InputEvent::make_pad_button(7, eng::PadButton::A, true));
+  EXPECT_EQ(session->count(), 4);
+  EXPECT_EQ(session->pad_slot(7), -1);
+  menu->show_screen("coop");
+  EXPECT_FALSE(input->feed_event(eng::InputEvent::make_pad_button(7, eng::PadButton::B, true)));
 }
 
 }  // namespace
