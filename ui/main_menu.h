@@ -169,6 +169,8 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   void _apply_name();
   void _join_room(const std::string& ip, int port);
   void _process(double dt) override;
+  // A column taller than the view shrinks, from its top left, until it fits.
+  void _fit_column(std::string_view screen);
   // Gamepad buttons while a local lobby shows: A joins (or starts for the first gamepad
   // player once two play), B leaves, Y changes outfit; every one is eaten.
   bool _lobby_pad(const eng::InputEvent& event);

@@ -204,6 +204,7 @@ void MainMenu::_show_coop() {
   if (s) s->_ensure_net()->start_browse();
   _room_sig = "-";
   refresh_rooms();
+  _fit_column("coop");
   _focus_later(button("coop_host"), false);
 }
 
@@ -266,7 +267,20 @@ void MainMenu::refresh_coop() {
 }
 
 void MainMenu::_process(double) {
-  if (is_open() && _screen == "coop") refresh_rooms();
+  if (!is_open()) return;
+  if (_screen == "coop") refresh_rooms();
+  if (_screen == "coop" || _screen == "lobby") _fit_column(_screen);
+}
+
+void MainMenu::_fit_column(std::string_view screen) {
+  eng::VBoxContainer* col = _column(screen_node(screen));
+  if (!col) return;
+  const float room = std::max(1.0f, size().y - COLUMN_TOP - COLUMN_BOTTOM);
+  const float needed = col->combined_minimum_size().y;
+  const float k = needed > room ? room / needed : 1.0f;
+  col->pivot_offset = eng::Vector2(0.0f);
+  col->scale = eng::Vector2(k);
+  col->set_offset(Control::Side::BOTTOM, -COLUMN_BOTTOM + (k < 1.0f ? needed - room : 0.0f));
 }
 
 // --- the lobby -------------------------------------------------------------------------------------
@@ -487,6 +501,7 @@ bool MainMenu::_lobby_pad(const eng::InputEvent& event) {
 
 void MainMenu::_show_lobby() {
   refresh_lobby();
+  _fit_column("lobby");
   eng::Button* start = button("lobby_start");
   _focus_later(start && start->is_visible() && !start->is_disabled() ? start : button("lobby_leave"), false);
 }
