@@ -69,6 +69,13 @@ class ServerFlowTest : public test::FlowFixture {
   static eng::Dictionary entry(const std::string& name) {
     return eng::Dictionary{{"name", name}, {"kind", std::string(CoopSession::KIND_NET)}};
   }
+  // Other rooms on every port of the range from `first`.
+  static std::vector<std::unique_ptr<eng::NetTransport>> squat(int first) {
+    std::vector<std::unique_ptr<eng::NetTransport>> out;
+    for (int k = 0; k < CoopNet::PORT_TRIES; ++k)
+      out.push_back(eng::NetTransport::host(std::uint16_t(first + 2 * k), 1, test::loopback_config()).transport);
+    return out;
+  }
   int drop_ropes_in_scene() const {
     int n = 0;
     std::vector<eng::Node*> todo{scene.root()};
@@ -265,10 +272,7 @@ TEST_F(ServerFlowTest, ADeadRoomOpensAgainAndAFailedReopenExitsWithOne) {
 
   // Every port of the range the room is opened on taken by others: the reopen fails.
   const int taken = test::free_port();
-  std::vector<std::unique_ptr<eng::NetTransport>> squatters;
-  for (int k = 0; k < CoopNet::PORT_TRIES; ++k)
-    squatters.push_back(
-        eng::NetTransport::host(std::uint16_t(taken + 2 * k), 1, test::loopback_config()).transport);
+  const auto squatters = squat(taken);
   const std::string taken_text = std::to_string(taken);
   ScopedEnv moved(GameFlow::ENV_PORT, taken_text.c_str());
   net()->close();
@@ -284,10 +288,7 @@ TEST_F(ServerFlowTest, ADeadRoomOpensAgainAndAFailedReopenExitsWithOne) {
 }
 
 TEST_F(ServerFlowTest, AllPortsTakenAtStartWritesTheErrorAndExitsWithOne) {
-  std::vector<std::unique_ptr<eng::NetTransport>> squatters;
-  for (int k = 0; k < CoopNet::PORT_TRIES; ++k)
-    squatters.push_back(
-        eng::NetTransport::host(std::uint16_t(port + 2 * k), 1, test::loopback_config()).transport);
+  const auto squatters = squat(port);
   testing::internal::CaptureStderr();
   const std::string out = start();
   const std::string err = testing::internal::GetCapturedStderr();
