@@ -31,7 +31,6 @@
 #include "world/biome_director.h"
 #include "world/level_builder.h"
 #include "world/spiral_route.h"
-#include "world/summit/binoculars.h"
 #include "world/summit/finale.h"
 #include "world/summit/summit.h"
 #include "world/world_census.h"
@@ -164,16 +163,9 @@ void BM_BiomeDirectorFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BiomeDirectorFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// The observatory as the route's summit step places it: on the axis just above the top face,
-// its +z the outward radial at the angle phi.
-tez::Summit* add_summit(LevelBuilder& world, float phi) {
-  const float top = world.tier_base.back() + LevelBuilder::TIERS.back().height;
-  auto s = std::make_unique<tez::Summit>();
-  s->set_transform(eng::Transform3D(eng::Basis(Vector3(0.0f, 1.0f, 0.0f), phi),
-                                    LevelBuilder::MOUNTAIN_CENTER + Vector3(0.0f, top + 0.01f, 0.0f)));
-  tez::Summit* summit = world.add_child(std::move(s));
-  summit->build();
-  return summit;
+// The observatory the route's summit step placed on top of the mountain.
+tez::Summit* route_summit(LevelBuilder& world) {
+  return world.spiral ? dynamic_cast<tez::Summit*>(world.spiral->summit.get()) : nullptr;
 }
 
 // Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 3 m in
@@ -267,7 +259,11 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   eng::Renderer* renderer = built.renderer;
   LevelBuilder* world = built.world;
   const int where = static_cast<int>(state.range(0));
-  tez::Summit* summit = where == 3 ? add_summit(*world, world->tier_yaw.back()) : nullptr;
+  tez::Summit* summit = where == 3 ? route_summit(*world) : nullptr;
+  if (where == 3 && !summit) {
+    state.SkipWithError("the route placed no summit");
+    return;
+  }
   auto* camera = tree.root()->make_child<eng::Camera3D>("Camera");
   camera->fov = 70.0f;
   camera->far = 2500.0f;
@@ -316,16 +312,16 @@ void BM_FinaleFrame(benchmark::State& state) {
   eng::SceneTree& tree = built.tree;
   eng::Renderer* renderer = built.renderer;
   LevelBuilder* world = built.world;
-  tez::Summit* summit = add_summit(*world, world->tier_yaw.back());
+  tez::Summit* summit = route_summit(*world);
+  tez::Finale* finale = summit ? summit->finale.get() : nullptr;
+  if (!finale) {
+    state.SkipWithError("the route placed no summit finale");
+    return;
+  }
   auto climber = std::make_unique<tez::Climber>();
   climber->config.gravity_scale = 0.0f;
   climber->set_position(summit->world(tez::Summit::view_spot()) + Vector3(0.0f, 0.7f, 0.0f));
   tree.root()->add_child(std::move(climber));
-  auto* finale = tree.root()->make_child<tez::Finale>();
-  finale->lb = world;
-  finale->center = LevelBuilder::MOUNTAIN_CENTER;
-  finale->binoculars = summit->binoculars;
-  summit->binoculars->finale = finale;
   tree.tick();
   // A climb spiralling up the tiers, one crumb short of every metre.
   finale->crumbs.clear();

@@ -353,27 +353,6 @@ float SpiralRoute::seg_topout() {
   return phi_exit;
 }
 
-// --- stations ----------------------------------------------------------------------------------
-// Camps, shortcuts, counterweight lifts, team caches and the summit are laid by the stations'
-// own builders; the driver calls them in their order and they come in here.
-
-void SpiralRoute::camp(int, float, std::string_view, std::string_view) {}
-
-RopeLadder* SpiralRoute::shortcut_ladder(int, float, std::string_view) { return nullptr; }
-
-CargoCradle* SpiralRoute::shortcut_cradle(int, float, std::string_view, const eng::Vector2&) { return nullptr; }
-
-CargoCradle* SpiralRoute::_cradle_at(eng::Node3D*, const FaceFrame&, float, float, float, std::string_view,
-                                     const eng::Vector2&) {
-  return nullptr;
-}
-
-CounterweightLift* SpiralRoute::counterweight_lift(int, float, std::string_view) { return nullptr; }
-
-TeamCache* SpiralRoute::team_cache(const GearTeamCache&) { return nullptr; }
-
-void SpiralRoute::_summit(float) {}
-
 // --- shared builders -------------------------------------------------------------------------
 
 void SpiralRoute::fix(eng::Node* node) {

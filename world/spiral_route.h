@@ -301,7 +301,20 @@ class SpiralRoute {
   eng::Node3D* current = nullptr;
 
   // --- stations (camps, shortcuts, lifts, team caches, summit) ------------------------------
+  // The camp of a tier on the ledge beyond the exit azimuth: fire, checkpoint, plaque, flag;
+  // fills the tier's camp record.
   void camp(int tier, float phi_exit, std::string_view name, std::string_view next);
+  // Where a camp stands beyond the exit: of CAMP_CANDIDATES azimuths 2.8 m to 7.0 m along the
+  // outer edge (radius r_out), the first wider than 5 cm, or a later one more than 5 cm wider
+  // still than the best so far; width gives the ledge's width at an azimuth.
+  static constexpr int CAMP_CANDIDATES = 15;
+  static float camp_spot(float phi_exit, float r_out, const std::function<float(float)>& width);
+  // Heights of the keep-outs up a counterweight lift's column: base + 3.0, + 5.5, ... below top.
+  static std::vector<float> lift_column_heights(float base, float top);
+  // Whether the finale's fallback path runs through a waypoint of that name (no shortcut ones),
+  // and whether the waypoint is a camp's.
+  static bool on_fallback_path(std::string_view name);
+  static bool is_camp_waypoint(std::string_view name);
   RopeLadder* shortcut_ladder(int tier, float phi, std::string_view title);
   CargoCradle* shortcut_cradle(int tier, float phi, std::string_view title,
                                const eng::Vector2& car = eng::Vector2(1.4f, 1.2f));

@@ -23,7 +23,6 @@
 #include "tests/support/image_count.h"
 #include "tests/support/node_query.h"
 #include "tests/support/world_picture.h"
-#include "tests/world/rim_icicles_fixture.h"
 #include "world/biome_director.h"
 #include "world/level_builder.h"
 #include "world/mech/icicle.h"
@@ -154,9 +153,10 @@ TEST_F(BiomeRenderTest, ASnowyLedgeCarriesBlueGreenPinesAndIceCrystals) {
 }
 
 TEST_F(BiomeRenderTest, IciclesHangUnderTheSummitsRim) {
-  decor()->set_visible(false);
-  const std::unique_ptr<BiomeDecor> again = test::hang_rim_icicles(*world);
-  const auto icicles = test::children_of<Icicle>(again->root);
+  // Only the icicles of the decoration show.
+  for (const auto& ch : decor()->children())
+    if (auto* n = dynamic_cast<eng::Node3D*>(ch.get()); n && !dynamic_cast<Icicle*>(n)) n->set_visible(false);
+  const auto icicles = test::children_of<Icicle>(decor());
   ASSERT_FALSE(icicles.empty());
   const Vector3 p = icicles.front()->global_position();
   const Vector3 out = outward(p);
