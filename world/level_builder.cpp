@@ -236,6 +236,8 @@ void LevelBuilder::_build() {
   }
   done(15);
   // The second mountain, kept in `vorn2`.
+  vorn2 = std::make_unique<Vorn2>(*this);
+  vorn2->build();
   done(16);
 }
 

@@ -12,7 +12,7 @@
 //   4 sky and light                 13 loot caches
 //   5 ground                        14 biome decoration
 //   6 main mountain                 15 height-zone director
-//   7 start area                    16 second mountain (later)
+//   7 start area                    16 second mountain
 //   8 clouds
 #pragma once
 
