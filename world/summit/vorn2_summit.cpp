@@ -17,6 +17,7 @@
 #include "world/env/wind_zone.h"
 #include "world/level_builder.h"
 #include "world/summit/flag_material.h"
+#include "world/summit/prop_baker.h"
 #include "world/vorn2.h"
 #include "world/world_kit.h"
 
@@ -53,7 +54,7 @@ eng::MeshInstance3D* solid(eng::Node* parent, std::shared_ptr<eng::Mesh> mesh, c
 
 }  // namespace
 
-Vorn2Summit::Vorn2Summit(std::string name) : eng::Node3D(std::move(name)) {}
+Vorn2Summit::Vorn2Summit(std::string name) : eng::Node3D(std::move(name)) { set_process(true); }
 
 Vorn2Summit::~Vorn2Summit() { _fire_link.disconnect(); }
 
@@ -65,6 +66,9 @@ void Vorn2Summit::build(LevelBuilder& lb, eng::Pcg32& rng) {
   _plaque();
   _bench();
   _drifts();
+  // The still pieces draw as a few merged meshes; the flag stays on its own.
+  PropBaker::bake(this, {_flag_pivot.get()}, WorldKit::PROP_RIM);
+  if (eng::Node3D* p = _flag_pivot.get()) _flag_yaw = p->global_transform().basis.get_euler().y;
 }
 
 void Vorn2Summit::_boardwalk(LevelBuilder&) {
