@@ -16,6 +16,7 @@
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "world/campfire.h"
 #include "world/checkpoint.h"
+#include "world/control_label.h"
 #include "world/env/wind_zone.h"
 #include "world/flicker_light.h"
 #include "world/mech/zip_crossing.h"
@@ -90,6 +91,19 @@ eng::StaticBody* post(eng::Node* parent, const Vector3& foot, float radius, floa
   body->set_name("Post");
   still(body, WorldKit::cylinder(radius, height, 8), Transform3D(), c);
   return body;
+}
+
+// A sign post whose wording keeps to its board: long lines get smaller letters.
+eng::Node3D* sign(eng::Node* parent, const Vector3& at_ground, float yaw_deg, const std::string& text,
+                  const Vector2& board, const char* name) {
+  eng::Node3D* root = WorldKit::sign_post(parent, at_ground, yaw_deg, text, board);
+  root->set_name(name);
+  for (const auto& child : root->children())
+    if (auto* label = dynamic_cast<ControlLabel*>(child.get())) {
+      label->fit_width = 0.92f * board.x;
+      label->fit();
+    }
+  return root;
 }
 
 // One instanced batch of a unit mesh in one colour, without shadows.
@@ -283,11 +297,10 @@ void Vorn2::_crossing() {
     post(g, front, 0.05f, 0.95f, C_WOOD_DARK);
     rod(g, back + kUp * 0.95f, front + kUp * 0.95f, 0.025f, C_WOOD);
   }
-  WorldKit::sign_post(g, p0 - dir * 0.75f + side * 1.75f, psi_deg,
-                      eng::fmt("КАНАТКА НА %s ↗\nпрыгни и хватай ручку\nдержись ОБЕИМИ руками\nсорвёшься — вернёшься сюда",
-                               title_up.c_str()),
-                      Vector2(2.2f, 1.15f))
-      ->set_name("ZipSign");
+  sign(g, p0 - dir * 0.75f + side * 1.75f, psi_deg,
+       eng::fmt("КАНАТКА НА %s ↗\nпрыгни и хватай ручку\nдержись ОБЕИМИ руками\nсорвёшься — вернёшься сюда",
+                title_up.c_str()),
+       Vector2(2.2f, 1.15f), "ZipSign");
 
   auto cp = std::make_unique<Checkpoint>("ZipStationCheckpoint");
   cp->checkpoint_name = std::string(STATION_TITLE);
@@ -343,10 +356,9 @@ void Vorn2::_crossing() {
   legs[1] = eng::Handle<ZipTrolley>(g->add_child(std::move(leg2)));
   _gallows(g, rel2 + d2 * margin, b, y2 + 0.1f, 1.05f);
 
-  WorldKit::sign_post(g, Vector3(land.x, y2, land.z) + dir * 1.9f + side * 1.6f, psi_deg,
-                      eng::fmt("%s\nвысота %d м\n← маршрут к вершине", title_up.c_str(), int(std::trunc(y2))),
-                      Vector2(1.9f, 0.95f))
-      ->set_name("LandingSign");
+  sign(g, Vector3(land.x, y2, land.z) + dir * 1.9f + side * 1.6f, psi_deg,
+       eng::fmt("%s\nвысота %d м\n← маршрут к вершине", title_up.c_str(), int(std::trunc(y2))), Vector2(1.9f, 0.95f),
+       "LandingSign");
 
   // Gusts over the whole span and the mast, 7 m clear of either station.
   auto zone = std::make_unique<WindZone>("CrossingWind");
@@ -439,7 +451,10 @@ void Vorn2::_mast(const Basis& b) {
   const Basis facing(along, kUp, -side);
   const Vector3 board = foot - side * 0.07f + kUp * 1.55f;
   still(g, WorldKit::box(Vector3(1.5f, 0.62f, 0.05f)), Transform3D(facing, board), Color(0.86f, 0.66f, 0.42f));
-  WorldKit::label(g, kMastBoard, Transform3D(facing, board - side * 0.03f), 34.0f)->set_name("MastBoard");
+  ControlLabel* label = WorldKit::label(g, kMastBoard, Transform3D(facing, board - side * 0.03f), 34.0f);
+  label->set_name("MastBoard");
+  label->fit_width = 0.92f * 1.5f;
+  label->fit();
 }
 
 // --- route -----------------------------------------------------------------------------------

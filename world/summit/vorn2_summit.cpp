@@ -14,6 +14,7 @@
 #include "engine/scene/scene_tree.h"
 #include "ui/i_zone_banner.h"
 #include "world/campfire.h"
+#include "world/control_label.h"
 #include "world/env/wind_zone.h"
 #include "world/level_builder.h"
 #include "world/summit/flag_material.h"
@@ -132,7 +133,10 @@ void Vorn2Summit::_plaque() {
   solid(this, WorldKit::box(Vector3(1.5f, 0.52f, 0.05f)), at(p), C_BRASS);
   const std::string text =
       eng::fmt("%s · %d м\nвыше только небо", eng::Utf8::to_upper(Vorn2::TITLE).c_str(), int(Vorn2::HEIGHT));
-  WorldKit::label(this, text, at(p + Vector3(0.0f, 0.0f, 0.03f)), 36.0f)->set_name("Plaque");
+  ControlLabel* label = WorldKit::label(this, text, at(p + Vector3(0.0f, 0.0f, 0.03f)), 36.0f);
+  label->set_name("Plaque");
+  label->fit_width = 0.92f * 1.5f;
+  label->fit();
 }
 
 void Vorn2Summit::_bench() {
