@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "coop/drop_rope.h"
 #include "coop/emotes.h"
 #include "coop/team_handle.h"
 #include "coop/team_handles.h"
@@ -494,7 +495,17 @@ void Team::on_camp_lit(Campfire& fire, Climber& climber) {
   offer_by = slot_of(&climber);
   _offer_msec = _now_msec();
   _offered = true;
-  _say(eng::fmt("%s разжёг «%s»%s · T — перенестись к костру", name_of(&climber), short_title(fire.title), ""), 4.5f);
+  if (!drop_rope(fire.camp_id))
+    if (DropRope* rope = DropRope::drop_at(&fire, this, name_of(&climber)))
+      drop_ropes[fire.camp_id] = eng::Handle<DropRope>(rope);
+  const char* thrown = drop_rope(fire.camp_id) ? " и сбросил верёвку" : "";
+  _say(eng::fmt("%s разжёг «%s»%s · T — перенестись к костру", name_of(&climber), short_title(fire.title), thrown),
+       4.5f);
+}
+
+DropRope* Team::drop_rope(std::string_view camp_id) const {
+  const auto it = drop_ropes.find(camp_id);
+  return it == drop_ropes.end() ? nullptr : it->second.get();
 }
 
 Campfire* Team::warp_offer_for(const Climber* climber) const {
@@ -548,6 +559,11 @@ void Team::_ready() {
 
 void Team::_exit_tree() {
   if (active_team().refers_to(this)) active_team().reset();
+  // The ropes hang beside the team: the next team on this scene (a server's next group) must
+  // not find this one's.
+  for (const auto& [camp, rope] : drop_ropes)
+    if (DropRope* r = rope.get()) r->queue_free();
+  drop_ropes.clear();
 }
 
 void Team::_physics_process(double dt) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ namespace tez {
 
 class Campfire;
 class Climber;
+class DropRope;
 class Emotes;
 class TeamRope;
 
@@ -102,6 +104,9 @@ class Team : public eng::Node, public IClimbingTeam, public ITeamCredit, public 
   // The last shared camp and the slot of the climber who lit it (-1 without one).
   eng::Handle<Campfire> offer_fire;
   int offer_by = -1;
+  // The rope thrown at each shared camp, by camp id: at most one per camp while the team
+  // lives; they hang beside the team and go with it when it ends.
+  std::map<std::string, eng::Handle<DropRope>, std::less<>> drop_ropes;
   // The millisecond clock of cooldowns and offers (the program's clock; tests set their own).
   std::function<std::uint64_t()> clock_msec;
 
@@ -140,6 +145,8 @@ class Team : public eng::Node, public IClimbingTeam, public ITeamCredit, public 
   // The camp a climber is offered to warp to, or none: not in a race, not to whoever lit
   // it, not within 6 m of its fire.
   Campfire* warp_offer_for(const Climber* climber) const;
+  // The rope thrown at a shared camp, or none.
+  DropRope* drop_rope(std::string_view camp_id) const;
   // Seconds since the last warp offer was made (infinite without one).
   float offer_age() const;
   // A team warp to the camp, each slot at its place across the camp's facing; false without
@@ -177,7 +184,7 @@ class Team : public eng::Node, public IClimbingTeam, public ITeamCredit, public 
   // ITeamCredit
   void credit(std::span<Climber* const> climbers, std::string_view key) override;
   // ITeamCamps: a camp lit for everybody with two or more live members, outside a race and
-  // never the base camp: the warp offer and the message.
+  // never the base camp: the warp offer, a drop rope down from the camp and the message.
   void on_camp_lit(Campfire& fire, Climber& climber) override;
 
  protected:

@@ -10,10 +10,9 @@
 
 #include "coop/emotes.h"
 #include "engine/core/math_funcs.h"
-#include "engine/text/font_service.h"
 #include "player/climber_visual.h"
 #include "tests/coop/team_fixture.h"
-#include "tests/player/figure_picture.h"
+#include "tests/coop/team_picture.h"
 #include "tests/support/image_count.h"
 
 namespace tez {
@@ -25,15 +24,11 @@ using eng::Vector3;
 constexpr int W = 600;
 constexpr int H = 320;
 
-class EmotesRenderTest : public test::FigurePictureTest {};
+class EmotesRenderTest : public test::TeamPictureTest {};
 
 TEST_F(EmotesRenderTest, APingMarkerAndTwoBubblesOverTheTeam) {
   test::TeamScene s;
-  std::string error;
-  auto fonts = eng::FontService::create_default(&error);
-  ASSERT_NE(fonts, nullptr) << error;
-  s.scene.tree.add_service(std::move(fonts));
-  eng::Renderer* renderer = add_renderer(s.scene.tree, W, H, 1024);
+  eng::Renderer* renderer = add_picture(s.scene.tree, W, H);
   ASSERT_NE(renderer, nullptr);
   test::figure_stage(s.scene.tree, renderer, Vector3(0.9f, 2.2f, 7.0f), Vector3(0.9f, 1.2f, 0.0f));
   s.ground();

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "engine/core/math_funcs.h"
-#include "engine/text/font_service.h"
 #include "player/climber_visual.h"
 #include "tests/coop/team_fixture.h"
-#include "tests/player/figure_picture.h"
+#include "tests/coop/team_picture.h"
 #include "tests/support/image_count.h"
 
 namespace tez {
@@ -31,17 +30,12 @@ struct Picture {
   Vector3 held{0.0f};   // the held hand's handle
 };
 
-class TeamRenderTest : public test::FigurePictureTest {
+class TeamRenderTest : public test::TeamPictureTest {
  protected:
   Picture shoot(bool all_tags, const std::string& file) {
     Picture pic;
     test::TeamScene s;
-    std::string error;
-    auto fonts = eng::FontService::create_default(&error);
-    EXPECT_NE(fonts, nullptr) << error;
-    if (!fonts) return pic;
-    s.scene.tree.add_service(std::move(fonts));
-    eng::Renderer* renderer = add_renderer(s.scene.tree, W, H, 1024);
+    eng::Renderer* renderer = add_picture(s.scene.tree, W, H);
     if (!renderer) return pic;
     test::figure_stage(s.scene.tree, renderer, Vector3(0.0f, 1.35f, 3.6f), Vector3(0.0f, 0.95f, 0.0f));
     s.ground();
