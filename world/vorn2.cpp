@@ -183,23 +183,7 @@ void Vorn2::_body() {
     tier_yaw.push_back(yaw);
     tier_base.push_back(y);
 
-    auto made = std::make_unique<eng::StaticBody>(eng::fmt("Tier%d", i));
-    made->set_collision_layer(PhysLayers::ENVIRONMENT);
-    made->set_collision_mask(0);
-    made->set_transform(Transform3D(Basis(kUp, yaw), Vector3(0.0f, y + t.height * 0.5f, 0.0f)));
-    eng::StaticBody* b = m->add_child(std::move(made));
-    const auto prism = WorldKit::cylinder(t.radius, t.height, t.sides, top);
-    add_shape(b, WorldKit::convex_shape(*prism));
-    eng::MeshInstance3D* rock = still(b, WorldKit::faceted(*prism), Transform3D(), t.rock, true);
-    rock->set_name("Rock");
-    rock->set_occluder(true);
-    const auto cap = WorldKit::cylinder(top + 0.06f, 0.34f, t.sides);
-    const Transform3D cap_at = at(Vector3(0.0f, t.height * 0.5f - 0.16f, 0.0f));
-    add_shape(b, WorldKit::convex_shape(*cap), cap_at);
-    eng::MeshInstance3D* cap_mesh = still(b, WorldKit::faceted(*cap), cap_at, t.cap, true);
-    cap_mesh->set_name("Cap");
-    cap_mesh->set_occluder(true);
-
+    eng::StaticBody* b = LevelBuilder::_tier_body(m, i, t, top, yaw, y);
     if (i <= 2) {
       const int bands = std::max(int(t.height / 9.0f), 1);
       const Color dark = t.rock.darkened(0.12f);

@@ -13,8 +13,8 @@
 #include "core/save_game.h"
 #include "engine/core/pcg32.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/banner_recorder.h"
 #include "tests/support/physics_scene.h"
-#include "ui/i_zone_banner.h"
 #include "world/campfire.h"
 #include "world/level_builder.h"
 #include "world/summit/vorn2_summit.h"
@@ -23,18 +23,10 @@ namespace tez {
 namespace {
 
 using eng::Vector3;
+using test::BannerRecorder;
 
 constexpr double kDt = 1.0 / 60.0;
 constexpr const char* kTitle = "ТЕЗ-1 «ИГЛА» ПОКОРЁН!";
-
-class BannerRecorder : public eng::Node, public IZoneBanner {
- public:
-  BannerRecorder() : eng::Node("Hud") { add_to_group("hud"); }
-  void show_zone(std::string_view title, std::string_view subtitle) override {
-    shown.emplace_back(std::string(title), std::string(subtitle));
-  }
-  std::vector<std::pair<std::string, std::string>> shown;
-};
 
 class Vorn2SummitTest : public ::testing::Test {
  protected:
