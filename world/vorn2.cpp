@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/gear_catalog.h"
 #include "core/phys_layers.h"
 #include "core/toon.h"
 #include "engine/core/format.h"
@@ -446,7 +447,8 @@ void Vorn2::_mast(const Basis& b) {
 void Vorn2::_route() {
   route = std::make_unique<SpiralRoute>(*lb);
   route->use_mountain(CENTER, std::vector<Tier>(TIERS.begin(), TIERS.end()), tier_yaw, tier_base);
-  route->camp_ids = {{2, "v2a"}, {4, "v2b"}};
+  route->camp_ids = {{LAND_TIER, std::string(GearCatalog::VORN2_CAMP_IDS[0])},
+                     {4, std::string(GearCatalog::VORN2_CAMP_IDS[1])}};
   route->tier_label_offset = TIER_LABEL;
   route->seed = ROUTE_SEED;
   route->rng.seed(ROUTE_SEED);
@@ -510,7 +512,7 @@ void Vorn2::_summit() {
 
   const float yaw = summit_phi + kPi;
   auto fire_made = std::make_unique<Campfire>("Campfire_V2C");
-  fire_made->camp_id = "v2c";
+  fire_made->camp_id = std::string(GearCatalog::VORN2_CAMP_IDS[2]);
   fire_made->title = std::string(SUMMIT_TITLE);
   fire_made->tier = TOP_TIER + TIER_LABEL;
   const Vector3 fire_at = top->world(Vorn2Summit::FIRE_P);
