@@ -480,3 +480,63 @@ TEST_F(SegmentTest, TwoBuildsLayTheSameHoldsAndAnEarlierSloperMovesOnlyTheSloper
 
 }  // namespace
 }  // namespace tez
+
+namespace tez {
+namespace {
+
+TEST(MainRouteLayout, TheTiersCarryTheirSegmentsAndCornersInOrderWithEveryCacheAnchor) {
+  ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+  eng::SceneTree tree;
+  eng::Log::Capture log;
+  auto* lb = tree.root()->make_child<LevelBuilder>();
+  ASSERT_NE(lb->spiral, nullptr);
+  EXPECT_FALSE(log.contains(eng::Log::Level::Warning, "не помещается"));
+  // Segment numbers and kinds per tier, corners included, fill columns last.
+  const std::vector<std::string> expected[] = {
+      {"T2_0_climb", "T2_1_trapeze", "T2_corner_2", "T2_3_rotten", "T2_4_climb", "T2_corner_5", "T2_6_boards"},
+      {"T3_0_climb", "T3_corner_1", "T3_2_boards", "T3_3_waterfall", "T3_corner_4", "T3_5_rotten", "T3_6_pipes",
+       "T3_7_climb"},
+      {"T4_0_hoist", "T4_corner_1", "T4_2_pipes", "T4_corner_3", "T4_4_sinkers", "T4_corner_5", "T4_6_twin"},
+      {"T5_corner_0", "T5_1_climb", "T5_corner_2", "T5_3_hooks", "T5_corner_4", "T5_5_cradle", "T5_corner_6",
+       "T5_7_hooks", "T5_corner_8", "T5_9_climb"},
+      {"T6_0_climb", "T6_corner_1", "T6_2_wheel", "T6_corner_3", "T6_4_waterfall", "T6_corner_5", "T6_6_gear",
+       "T6_corner_7", "T6_8_wheel"},
+      {"T7_corner_0", "T7_1_climb", "T7_corner_2", "T7_3_gear", "T7_corner_4", "T7_5_sinkers", "T7_corner_6",
+       "T7_7_hooks", "T7_corner_8", "T7_9_wind", "T7_corner_10", "T7_11_climb", "T7_12_climb"},
+      {"T8_corner_0", "T8_1_icicles", "T8_corner_2", "T8_3_climb", "T8_corner_4", "T8_5_climb"},
+  };
+  for (int t = 2; t <= 8; ++t) {
+    std::vector<std::string> laid;
+    const std::string prefix = eng::fmt("T%d_", t);
+    for (const auto& g : lb->spiral->root->children()) {
+      const std::string name(g->name());
+      if (name.starts_with(prefix) && !name.ends_with("_topout") && (name.find("corner") != std::string::npos ||
+                                                                      std::isdigit(static_cast<unsigned char>(name[3]))))
+        laid.push_back(name);
+    }
+    EXPECT_EQ(laid, expected[t - 2]) << "tier " << t;
+  }
+  // With the camps, shortcut tops and summit: 105 named points.
+  EXPECT_EQ(lb->spiral->waypoints.size(), 105u);
+  // The loot caches' seven anchors.
+  for (const char* anchor : {"2.4 верх колонны", "3.3 над водопадом", "4.6 верх кабин", "5.5 после люльки",
+                             "6.4 над водопадом", "7.9 островок на ветру", "8.1 на ледяном карнизе"})
+    EXPECT_NE(lb->spiral->find_waypoint(anchor), nullptr) << anchor;
+  // The fill columns: 3.6 m on tier 3, 2.5 m on tier 7, 2.7 m on tier 8.
+  struct Fill {
+    const char* deck;
+    float height;
+  };
+  for (const Fill f : {Fill{"3.7 площадка у колонны", 3.6f}, Fill{"7.12 площадка у колонны", 2.5f},
+                       Fill{"8.5 площадка у колонны", 2.7f}}) {
+    const auto* deck = lb->spiral->find_deck(f.deck);
+    const auto* top = lb->spiral->find_waypoint(std::string(f.deck).substr(0, std::string(f.deck).find(' ')) +
+                                                " верх колонны");
+    ASSERT_NE(deck, nullptr) << f.deck;
+    ASSERT_NE(top, nullptr) << f.deck;
+    EXPECT_NEAR(top->pos.y - 0.72f - deck->y, f.height, 0.05f) << f.deck;
+  }
+}
+
+}  // namespace
+}  // namespace tez
