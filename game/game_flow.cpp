@@ -340,37 +340,27 @@ void GameFlow::_hook_net() {
   });
 }
 
-CoopNet::Error GameFlow::coop_host() {
-  CoopSession* s = _coop.get();
-  if (!s) return CoopNet::Error::UNAVAILABLE;
-  const CoopNet::Error err = s->begin_host();
+CoopNet::Error GameFlow::_entered(CoopNet::Error err) {
   if (err == CoopNet::Error::OK) {
     _hook_net();
     set_lobby_view(true);
   }
   return err;
+}
+
+CoopNet::Error GameFlow::coop_host() {
+  CoopSession* s = _coop.get();
+  return _entered(s ? s->begin_host() : CoopNet::Error::UNAVAILABLE);
 }
 
 CoopNet::Error GameFlow::coop_join(std::string_view text) {
   CoopSession* s = _coop.get();
-  if (!s) return CoopNet::Error::UNAVAILABLE;
-  const CoopNet::Error err = s->begin_client(text);
-  if (err == CoopNet::Error::OK) {
-    _hook_net();
-    set_lobby_view(true);
-  }
-  return err;
+  return _entered(s ? s->begin_client(text) : CoopNet::Error::UNAVAILABLE);
 }
 
 CoopNet::Error GameFlow::coop_join_room(std::string_view ip, int port) {
   CoopSession* s = _coop.get();
-  if (!s) return CoopNet::Error::UNAVAILABLE;
-  const CoopNet::Error err = s->begin_client_address(ip, port);
-  if (err == CoopNet::Error::OK) {
-    _hook_net();
-    set_lobby_view(true);
-  }
-  return err;
+  return _entered(s ? s->begin_client_address(ip, port) : CoopNet::Error::UNAVAILABLE);
 }
 
 void GameFlow::coop_local() {

@@ -226,6 +226,8 @@ class GameFlow : public eng::Node,
   // The network layer's end, status and room events, hooked once per layer object.
   void _hook_net();
   void _on_net_ended(const std::string& reason);
+  // After a begin of the session: on OK the layer hooked and the lobby staged; err unchanged.
+  CoopNet::Error _entered(CoopNet::Error err);
   // A free gamepad's A during a local climb joins it (the event goes on).
   bool _pad_join(const eng::InputEvent& event);
   // A networked co-op game: the session is a host or a client.

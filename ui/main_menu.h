@@ -14,6 +14,7 @@
 
 #include "core/i_save_listener.h"
 #include "core/i_touch_mode_listener.h"
+#include "coop/coop_net.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
@@ -168,6 +169,8 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   // The name field's text becomes the session's player name, and the preferences are written.
   void _apply_name();
   void _join_room(const std::string& ip, int port);
+  // After a host or join: the lobby on OK, else the layer's status (or no_net without a layer).
+  void _entered(CoopNet::Error err, std::string_view no_net);
   void _process(double dt) override;
   // A column taller than the view shrinks, from its top left, until it fits.
   void _fit_column(std::string_view screen);

@@ -115,14 +115,7 @@ void MainMenu::_build_coop() {
   host->action = [this] {
     _apply_name();
     ICoopMenuFlow* f = _coop_flow();
-    const CoopNet::Error err = f ? f->coop_host() : CoopNet::Error::UNAVAILABLE;
-    if (err == CoopNet::Error::OK) {
-      show_screen("lobby");
-      return;
-    }
-    const CoopSession* s = session();
-    const CoopNet* n = s ? s->net.get() : nullptr;
-    set_coop_status(n ? n->status : std::string("Не удалось открыть комнату"));
+    _entered(f ? f->coop_host() : CoopNet::Error::UNAVAILABLE, "Не удалось открыть комнату");
   };
   _keep("coop_host", host);
 
@@ -170,27 +163,23 @@ void MainMenu::join_by_code() {
     return;
   }
   ICoopMenuFlow* f = _coop_flow();
-  const CoopNet::Error err = f ? f->coop_join(text) : CoopNet::Error::UNAVAILABLE;
-  if (err == CoopNet::Error::OK) {
-    show_screen("lobby");
-    return;
-  }
-  const CoopSession* s = session();
-  const CoopNet* n = s ? s->net.get() : nullptr;
-  set_coop_status(n ? n->status : std::string("Не получилось"));
+  _entered(f ? f->coop_join(text) : CoopNet::Error::UNAVAILABLE, "Не получилось");
 }
 
 void MainMenu::_join_room(const std::string& ip, int port) {
   _apply_name();
   ICoopMenuFlow* f = _coop_flow();
-  const CoopNet::Error err = f ? f->coop_join_room(ip, port) : CoopNet::Error::UNAVAILABLE;
+  _entered(f ? f->coop_join_room(ip, port) : CoopNet::Error::UNAVAILABLE, "Не получилось");
+}
+
+void MainMenu::_entered(CoopNet::Error err, std::string_view no_net) {
   if (err == CoopNet::Error::OK) {
     show_screen("lobby");
     return;
   }
   const CoopSession* s = session();
   const CoopNet* n = s ? s->net.get() : nullptr;
-  set_coop_status(n ? n->status : std::string("Не получилось"));
+  set_coop_status(n ? n->status : std::string(no_net));
 }
 
 void MainMenu::set_coop_status(const std::string& text) {

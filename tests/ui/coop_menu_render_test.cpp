@@ -12,16 +12,10 @@
 #include "coop/room_code.h"
 #include "engine/core/format.h"
 #include "engine/net/udp_broadcaster.h"
-#include "engine/render/environment.h"
-#include "engine/render/image.h"
-#include "engine/render/renderer.h"
-#include "engine/render/gl/gl_context.h"
-#include "tests/ui/menu_fixture.h"
+#include "tests/ui/menu_picture_fixture.h"
 
 namespace tez::test {
 namespace {
-
-const eng::Color SKY(0.45f, 0.62f, 0.82f, 1.0f);
 
 bool golden(const eng::Color& c) { return c.r > 0.7f && c.g > 0.5f && c.b < 0.5f && c.r - c.b > 0.35f; }
 
@@ -33,42 +27,15 @@ int count_in(const eng::Image& img, const eng::Rect2& r, bool (*pred)(const eng:
   return n;
 }
 
-class CoopMenuRenderTest : public MenuFixture {
+class CoopMenuRenderTest : public MenuPictureFixture {
  public:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    eng::Renderer::Settings settings;
-    settings.width = int(W);
-    settings.height = int(H);
-    settings.shadow_map_size = 512;
-    std::string error;
-    auto r = eng::Renderer::create_gl(settings, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = tree.add_service(std::move(r));
-    renderer->environment().clear_color = SKY;
-    MenuFixture::SetUp();
+    MenuPictureFixture::SetUp();
     auto s = std::make_unique<CoopSession>();
     s->setup(flow, nullptr, flow);
     session = flow->add_child(std::move(s));
     session->changed.connect(menu, [this] { menu->refresh_coop(); });
     session->_ensure_net()->settings.discovery_port = 0;
-  }
-  eng::Image shot(const std::string& name) {
-    frames(3.0 / 60.0);
-    eng::Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    img.save_png("/tmp/" + name);
-    return img;
   }
   // The screen's heading is drawn in gold and its last control ends above the bottom edge.
   void check_column(const eng::Image& img, std::string_view screen, const eng::Control* last) {
@@ -93,14 +60,12 @@ class CoopMenuRenderTest : public MenuFixture {
     session->changed.emit();
   }
 
-  eng::Renderer* renderer = nullptr;
   CoopSession* session = nullptr;
-  static inline eng::GlContext* context = nullptr;
 };
 
 TEST_F(CoopMenuRenderTest, TheCoopScreenWithAndWithoutRooms) {
   open(false, "coop");
-  check_column(shot("coop_empty.png"), "coop", menu->button("coop_back"));
+  check_column(shot("coop_empty.png", 3), "coop", menu->button("coop_back"));
 
   CoopNet* n = session->net.get();
   eng::UdpBroadcaster beacon;
@@ -113,7 +78,7 @@ TEST_F(CoopMenuRenderTest, TheCoopScreenWithAndWithoutRooms) {
   frames(3.0 / 60.0);
   menu->set_coop_status("Не понял код «ЫЫЫ»");
   ASSERT_EQ(menu->room_buttons().size(), 3u);
-  const eng::Image img = shot("coop_rooms.png");
+  const eng::Image img = shot("coop_rooms.png", 3);
   check_column(img, "coop", menu->button("coop_back"));
   // The room buttons sit inside the column, one under the other.
   const std::vector<eng::Button*> b = menu->room_buttons();
@@ -145,7 +110,7 @@ TEST_F(CoopMenuRenderTest, TheLobbyForEachKindOfSession) {
     session->local_slot = c.kind == CoopSession::Kind::CLIENT ? 2 : 0;
     fill(c.kind, c.players);
     menu->show_screen("lobby");
-    const eng::Image img = shot(c.file);
+    const eng::Image img = shot(c.file, 3);
     check_column(img, "lobby", menu->button("lobby_leave"));
     EXPECT_EQ(menu->roster_box()->child_count(), 4u);
   }
