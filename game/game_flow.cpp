@@ -642,6 +642,12 @@ void GameFlow::travel_to(std::string_view camp_id) {
     _toast(std::string(RACE_TOAST), TOAST_SECONDS);
     return;
   }
+  // A client asks its host, who warps it; the menu goes at once.
+  if (const CoopSession* s = _coop.get(); s && s->kind == CoopSession::Kind::CLIENT) {
+    if (CoopNet* n = s->net.get()) n->request_warp(camp_id);
+    _leave_menu();
+    return;
+  }
   _through_fade([this, id = std::string(camp_id)]() mutable {
     Campfire* fire = find_fire(id);
     if (!fire || !SaveGame::is_lit(id)) {

@@ -159,6 +159,25 @@ TEST_F(GameFlowCoopTest, AClientEndedByItsHostIsBackOnCoopWithTheReason) {
   EXPECT_EQ(menu->coop_status_label()->text, "Хост закрыл комнату");
   EXPECT_FALSE(flow->lobby_view());
   EXPECT_EQ(flow->mode, GameFlow::Mode::MENU);
+
+  // Welcomed into place 1, the lobby names the host's room; travel asks the host at once.
+  menu->code_field()->set_text(eng::fmt("127.0.0.1:%d", host.port()));
+  host.hellos.clear();
+  menu->join_by_code();
+  ASSERT_TRUE(pump([&] { return !host.hellos.empty(); }, 120, [&] { host.poll(); }));
+  const eng::Array roster{eng::Dictionary{{"name", "Хозяйка"}, {"kind", "host"}, {"outfit", eng::Dictionary{}}},
+                          eng::Dictionary{{"name", "Я"}, {"kind", "net"}, {"outfit", eng::Dictionary{}}},
+                          eng::Dictionary{}, eng::Dictionary{}};
+  host.send(host.hellos.back().peer, coop_calls::H_WELCOME, std::int32_t(1), std::string("K7QM"), roster, false,
+            eng::Dictionary{});
+  ASSERT_TRUE(pump([&] { return flow->coop()->is_filled(1); }, 120, [&] { host.poll(); }));
+  EXPECT_EQ(menu->lobby_code_label()->text, "Комната Хозяйка");
+  EXPECT_EQ(MainMenu::roster_row(*flow->coop(), 1).top, "Я  (по сети · это ты)");
+  flow->travel_to("t2");
+  EXPECT_EQ(flow->mode, GameFlow::Mode::PLAY);
+  ASSERT_TRUE(pump([&] { return !host.warps.empty(); }, 120, [&] { host.poll(); }));
+  EXPECT_EQ(host.warps, std::vector<std::string>{"t2"});
+  flow->open_main_menu();
   // The layer is hooked once, however often it is joined through.
   menu->code_field()->set_text(eng::fmt("127.0.0.1:%d", host.port()));
   menu->join_by_code();
