@@ -173,6 +173,20 @@ TEST_F(GameFlowCoopTest, AClientEndedByItsHostIsBackOnCoopWithTheReason) {
   ASSERT_TRUE(pump([&] { return flow->coop()->is_filled(1); }, 120, [&] { host.poll(); }));
   EXPECT_EQ(menu->lobby_code_label()->text, "Комната Хозяйка");
   EXPECT_EQ(MainMenu::roster_row(*flow->coop(), 1).top, "Я  (по сети · это ты)");
+  // The host's start fades the lobby into play with the client's toast.
+  host.send(host.hellos.back().peer, coop_calls::H_START, eng::Dictionary{});
+  ASSERT_TRUE(pump([&] { return flow->mode == GameFlow::Mode::PLAY; }, 180, [&] { host.poll(); }));
+  EXPECT_FALSE(flow->lobby_view());
+  EXPECT_THAT(hud->lines, Contains("toast Ты в команде Хозяйка! Лезем вместе|3.5"));
+  // Paused, the client's climber holds on while the world runs.
+  flow->open_pause_menu();
+  EXPECT_EQ(flow->mode, GameFlow::Mode::PAUSED);
+  EXPECT_FALSE(scene.tree.is_paused());
+  climber->last_input.grab_right = true;
+  climber->last_input.move = eng::Vector2(1.0f, 0.0f);
+  step_ticks(2);
+  EXPECT_TRUE(climber->last_input.grab_right);
+  EXPECT_EQ(climber->last_input.move, eng::Vector2(0.0f)) << "a hold frame, not the player's keys";
   flow->travel_to("t2");
   EXPECT_EQ(flow->mode, GameFlow::Mode::PLAY);
   ASSERT_TRUE(pump([&] { return !host.warps.empty(); }, 120, [&] { host.poll(); }));
