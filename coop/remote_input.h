@@ -42,6 +42,7 @@ class PressCounters {
   // Counts the presses of `frame` unless it was counted already; a clip press that was used on
   // something local (`clip_local`) moves no counter.
   void count(const ClimbInputFrame& frame, bool clip_local);
+  bool counted(const ClimbInputFrame& frame) const { return frame.serial() == _last_serial; }
   // The frame as the host reads it: no one-shot keys, the counters and the latest emote kind.
   eng::Dictionary dict(const ClimbInputFrame& frame) const;
 
