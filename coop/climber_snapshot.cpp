@@ -177,7 +177,9 @@ void ClimberSnapshot::apply(Climber& c, const std::vector<float>& a_in, const st
   }
 
   if (jumped) {
-    if (auto* root = dynamic_cast<PlayerRoot*>(c.parent()); root && root->camera_rig.get()) root->camera_rig->snap();
+    // The body reaches the new pose only at its next step: the camera goes there now.
+    if (auto* root = dynamic_cast<PlayerRoot*>(c.parent()); root && root->camera_rig.get())
+      root->camera_rig->snap_to(c.net_target);
   }
 }
 
