@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "coop/climber_snapshot.h"
+#include "coop/drop_rope.h"
+#include "world/world_kit.h"
 #include "engine/core/pcg32.h"
 #include "engine/net/net_writer.h"
 #include "tests/coop/coop_fixture.h"
@@ -227,6 +229,31 @@ TEST_F(CoopStreamsTest, AHostFeedsStoredInputWithoutClients) {
   scene.ticks(1);
   EXPECT_FLOAT_EQ(remote->last_input.move.y, 1.0f);
   EXPECT_TRUE(net->peer_slots.empty());
+}
+
+TEST_F(CoopStreamsTest, ALateJoinerHangsTheDropRopesThrownBeforeItCame) {
+  // A ledge 10 m high with its edge 6 m in front of a lit camp (the mountain's axis behind it).
+  WorldKit::static_body(scene.root(), eng::Transform3D(eng::Basis(), Vector3(0.0f, 5.0f, -26.0f)),
+                        eng::Shape::box(Vector3(30.0f, 10.0f, 12.0f)));
+  Campfire* ledge = add_fire("t3", Vector3(0.0f, 10.0f, -26.0f), true);
+  add_fire("t5", Vector3(20.0f, 0.0f, 30.0f), false);
+  scene.ticks(1);
+  ASSERT_EQ(session->begin_client("ABCD"), CoopNet::Error::OK);
+  ASSERT_TRUE(session->client_welcome(2, host_roster(), false));
+  session->client_start(eng::Dictionary{{"camp", "base"},
+                                        {"roster", host_roster()},
+                                        {"lit", eng::Array{"t3"}},
+                                        {"drops", eng::Array{"t3", "t5", "nowhere"}}});
+  Team* team = session->team.get();
+  ASSERT_TRUE(team);
+  DropRope* rope = team->drop_rope("t3");
+  ASSERT_TRUE(rope);
+  EXPECT_EQ(rope->fire.get(), ledge);
+  EXPECT_FLOAT_EQ(rope->progress(), 1.0f) << "already unrolled";
+  EXPECT_FALSE(team->drop_rope("t5")) << "an unlit camp has no rope";
+  EXPECT_EQ(team->drop_ropes.size(), 1u);
+  // The host's description lists the camps whose rope hangs.
+  EXPECT_EQ(session->game_info().value("drops").array_ref(), eng::Array{"t3"});
 }
 
 TEST(CoopStreamsWire, FourClimbersAndThreeRopesFitOneUnreliablePacket) {
