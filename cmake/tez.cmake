@@ -24,6 +24,9 @@ function(tez_module target)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+    # The game's modules reach into each other (player, world, mechanisms, zones, summit, team),
+    # so the linker walks their cycle of static libraries several times (the sanitizer build inlines less and needs more passes).
+    set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 8)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})

@@ -51,20 +51,10 @@ CoopNet::~CoopNet() = default;
 void CoopNet::_enter_tree() { add_to_group(std::string(GROUP)); }
 
 void CoopNet::_exit_tree() {
-  if (_transport) {
-    _transport->disconnect_all();
-    _transport->flush();
-  }
-  _transport.reset();
-  _lookup.cancel();
-  _beacon.close();
+  // The goodbyes are queued and sent now; there is no time to linger.
+  CoopNet::close();
   _linger.close_all();
   stop_browse();
-  role = Role::NONE;
-  peer_slots.clear();
-  _waiting.clear();
-  _drops.clear();
-  _welcomed = false;
 }
 
 // --- small helpers -------------------------------------------------------------------------------

@@ -85,7 +85,10 @@ eng::Dictionary CoopWire::game_description(const eng::Dictionary& info) {
 }
 
 std::string CoopWire::room_code(std::string_view code) {
-  if (code.size() > RoomBeacon::MAX_CODE_BYTES || RoomCode::parse(code).ip.empty()) return {};
+  // Symbols and a port offset only: an address or a host name is no code.
+  if (code.size() > RoomBeacon::MAX_CODE_BYTES || code.find_first_of(".:") != std::string_view::npos ||
+      RoomCode::parse(code).ip.empty())
+    return {};
   return std::string(code);
 }
 

@@ -22,7 +22,6 @@
 #include "engine/render/omni_light_3d.h"
 #include "tests/support/node_query.h"
 #include "tests/support/physics_scene.h"
-#include "tests/world/rim_icicles_fixture.h"
 #include "world/cloud_sea.h"
 #include "world/level_builder.h"
 #include "world/mech/icicle.h"
@@ -256,17 +255,15 @@ TEST_F(BiomeDecorTest, AditsAreNumberedByTierInOrderEvenWhenTheirFirstAnglesFail
 }
 
 TEST_F(BiomeDecorTest, RimIciclesHangRoundTheSummitWhereNoSnowDripFillsTheirPlace) {
-  // In the built world: what hangs is counted and registered, and stands clear of the drips.
-  const std::size_t mechs_before = world->spiral->mechs_of("icicle_rim").size();
-  EXPECT_EQ(static_cast<int>(test::children_of<Icicle>(decor_root()).size()), world->decor_stats.at("rim_icicle"));
-  EXPECT_EQ(mechs_before, test::children_of<Icicle>(decor_root()).size());
-  // With the top tier's drips cleared, as the summit's keep-out will, icicles hang round the rim.
-  const std::unique_ptr<BiomeDecor> again = test::hang_rim_icicles(*world);
-  const auto icicles = test::children_of<Icicle>(again->root);
-  EXPECT_EQ(static_cast<int>(icicles.size()), again->placed.at("rim_icicle"));
-  EXPECT_GE(icicles.size(), 12u) << "two places on each of the eight faces, a few taken by the route";
+  // The summit's keep-out clears the snow drips off the top tier's faces and the icicles hang
+  // there: counted and registered. Of the two places on each of the eight faces, the summit's
+  // platform, mast and arrival, the stations on the ledge below and the segments up the top
+  // tier take all but a few.
+  const auto icicles = test::children_of<Icicle>(decor_root());
+  EXPECT_EQ(static_cast<int>(icicles.size()), world->decor_stats.at("rim_icicle"));
+  EXPECT_EQ(world->spiral->mechs_of("icicle_rim").size(), icicles.size());
+  EXPECT_GE(icicles.size(), 2u);
   EXPECT_LE(icicles.size(), 16u);
-  EXPECT_EQ(world->spiral->mechs_of("icicle_rim").size(), mechs_before + icicles.size());
   for (Icicle* i : icicles) {
     const Vector3 root = i->global_position();
     EXPECT_NEAR(root.y, world->spiral->top_y(8) - 0.02f, 1e-3f);

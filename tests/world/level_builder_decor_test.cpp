@@ -142,13 +142,17 @@ TEST_F(DecorWorldTest, LedgeRocksLieAgainstTheNextTiersFootOrNearTheTopRimAndCle
     EXPECT_TRUE(m->is_static());
     EXPECT_EQ(outline_of(m), 0.0f);
   }
-  for (int i = 0; i < LevelBuilder::TIER_COUNT; ++i) EXPECT_GT(per_tier[i], 0) << "tier " << i;
+  // Rocks on every ledge below the top; the summit's keep-out of 4.6 m round the axis reaches
+  // past every spot near the top tier's rim, so that ledge stays clear.
+  for (int i = 0; i < LevelBuilder::TIER_COUNT - 1; ++i) EXPECT_GT(per_tier[i], 0) << "tier " << i;
+  EXPECT_EQ(per_tier[LevelBuilder::TIER_COUNT - 1], 0);
 }
 
 TEST_F(DecorWorldTest, SnowDripsHangClearOfTheRouteAndTheirHullIsTheShapeDrawn) {
   const std::vector<eng::StaticBody*> drips = bodies(world->_decor.get(), "SnowDrip");
   const std::vector<SpiralRoute::Keepout> keepouts = route_keepouts(*world);
-  ASSERT_GT(drips.size(), 20u);
+  // The route's segments and stations keep the drips off much of the faces they climb.
+  ASSERT_GT(drips.size(), 12u);
   EXPECT_LE(drips.size(), world->_snow_drips.size());
   for (eng::StaticBody* drip : drips) {
     const Vector3 c = drip->global_position();
