@@ -158,7 +158,7 @@ void CoopStreams::tick(std::uint64_t tick, double dt) {
     if (t % LIT_EVERY == 0) send_lit();
   } else if (_net.is_client()) {
     client_frame(dt);
-    _send_input(tick);
+    send_input(tick);
   }
 }
 
@@ -287,7 +287,7 @@ void CoopStreams::client_frame(double dt) {
   }
 }
 
-void CoopStreams::_send_input(std::uint64_t tick) {
+void CoopStreams::send_input(std::uint64_t tick) {
   CoopSession* s = _session();
   Climber* c = s ? s->local_climber() : nullptr;
   if (!c) return;

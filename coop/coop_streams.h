@@ -94,6 +94,9 @@ class CoopStreams {
                const std::vector<float>& ropes);
   void on_world(std::int64_t tick, std::int64_t hash, const std::vector<std::vector<float>>& states);
   void client_frame(double dt);
+  // Counts the own climber's presses (a clip on something local is used here) and every
+  // second tick sends the input.
+  void send_input(std::uint64_t tick);
 
  private:
   CoopSession* _session() const;
@@ -109,7 +112,6 @@ class CoopStreams {
                    const eng::Vector3& local_normal, const eng::Vector3& world_anchor,
                    const eng::Vector3& world_normal);
   eng::Node3D* _resolve_grip(const StreamCheck::GripTarget& target, const eng::Vector3& world_anchor) const;
-  void _send_input(std::uint64_t tick);
   void _feed_inputs(double dt);
   std::vector<std::string> _lit_ids() const;
 

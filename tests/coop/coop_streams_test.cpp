@@ -152,6 +152,24 @@ TEST_F(CoopStreamsTest, EventsAndGripsReplayAtTheirMoment) {
   EXPECT_NEAR(ticks_until, (0.2 + SnapshotBuffer::INTERP_DELAY) * 60.0, 1.5);
 }
 
+TEST_F(CoopStreamsTest, AClipByACampfireActsHereAndSendsNoPress) {
+  join_and_start();
+  Climber* own = session->local_climber();
+  ASSERT_TRUE(own);
+  const auto clip_at = [&](const Vector3& where) {
+    own->set_global_position(where);
+    ClimbInputFrame f;
+    f.clip_pressed = true;
+    own->push_input(f);
+    streams().send_input(1);
+    return streams().counters().counters()[RemoteInput::CLIP];
+  };
+  own->set_global_position(base->spawn_point);
+  ASSERT_EQ(dynamic_cast<Campfire*>(own->find_interactable()), base);
+  EXPECT_EQ(clip_at(base->spawn_point), 0);
+  EXPECT_EQ(clip_at(base->spawn_point + Vector3(30.0f, 0.0f, 0.0f)), 1) << "nothing local near: the host clips";
+}
+
 TEST_F(CoopStreamsTest, AnotherWorldsHashStopsTheWorldSyncForTheClimb) {
   join_and_start();
   const std::int64_t own = streams().mech_hash();
