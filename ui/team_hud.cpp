@@ -71,8 +71,9 @@ constexpr std::array<int, 3> ROW_KINDS{Emotes::PING, Emotes::WAVE, Emotes::HELP}
 // Cards shown at most, whatever a summary holds.
 constexpr std::size_t MAX_CARDS = 4;
 
-// Outline of the overlay's big labels: a fifth of the size, at least 4 px.
-float outline_of(float size) { return float(std::max(4, int(size) / 5)); }
+// Outline of the overlay's labels: a fifth of the size across both sides of a stroke, so half
+// of it reaches out past the glyph's edge, and never under 4 px.
+float outline_of(float size) { return std::max(4.0f, float(std::max(4, int(size) / 5)) * 0.5f); }
 
 Color lighter(const Color& c, float share) { return c.lerp(Color(1.0f, 1.0f, 1.0f, c.a), share); }
 
@@ -114,7 +115,7 @@ void draw_text_box(eng::Canvas& canvas, eng::FontService* fonts, std::string_vie
   eng::TextEffects fx;
   fx.color = color;
   if (outline) {
-    fx.outline_width = std::max(2.0f, size / 8.0f);
+    fx.outline_width = std::max(1.5f, size / 10.0f);
     fx.outline_color = HudText::OUTLINE;
   }
   canvas.draw_text_in_box(*fonts, text, box, style, fx, align);
