@@ -24,6 +24,7 @@
 #include "ui/i_team_hud.h"
 #include "ui/i_touch_controls.h"
 #include "ui/team_hud.h"
+#include "ui/touch_controls.h"
 #include "world/biome_director.h"
 #include "world/vorn2.h"
 
@@ -98,6 +99,9 @@ void GameHUD::_ready() {
   set_process(true);
   set_process_unhandled_input(true);
   _build_root();
+  auto* controls = make_child<TouchControls>("TouchControls");
+  controls->hud = eng::Handle<eng::Node>(this);
+  touch_controls = eng::Handle<eng::Control>(controls);
   _build_top_bar();
   _summit_view = eng::Handle<SummitView>(make_child<SummitView>("SummitView"));
   TouchMode::init_default();

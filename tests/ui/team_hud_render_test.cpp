@@ -10,18 +10,14 @@
 #include "coop/emotes.h"
 #include "coop/team.h"
 #include "engine/core/format.h"
-#include "engine/render/environment.h"
-#include "engine/render/gl/gl_context.h"
-#include "engine/render/image.h"
-#include "engine/render/renderer.h"
 #include "tests/support/image_count.h"
-#include "tests/ui/hud_fixture.h"
+#include "tests/ui/hud_picture_fixture.h"
 #include "ui/team_hud.h"
 
 namespace tez::test {
 namespace {
 
-const eng::Color SKY(0.45f, 0.62f, 0.82f, 1.0f);
+constexpr eng::Color SKY = HudPictureFixture::SKY;
 constexpr std::array<const char*, 4> NAMES{"Аня", "Борис", "Вера", "Глеб"};
 
 using Pred = std::function<bool(const eng::Color&)>;
@@ -35,45 +31,15 @@ Pred like(const eng::Color& want) {
   return [want](const eng::Color& c) { return near_rgb(c, want, 0.08f); };
 }
 
-class TeamHudRenderTest : public HudFixture {
+class TeamHudRenderTest : public HudPictureFixture {
  public:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
   void SetUp() override {
-    HudFixture::SetUp();
+    HudPictureFixture::SetUp();
     TeamHud::wheel_open = false;
   }
   void TearDown() override {
     TeamHud::wheel_open = false;
-    HudFixture::TearDown();
-  }
-  void add_services() override {
-    ASSERT_NE(context, nullptr);
-    eng::Renderer::Settings s;
-    s.width = int(W);
-    s.height = int(H);
-    s.shadow_map_size = 512;
-    std::string error;
-    auto r = eng::Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = scene.tree.add_service(std::move(r));
-    renderer->environment().clear_color = SKY;
-  }
-  eng::Image shot(const std::string& name) {
-    frames();
-    eng::Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-    img.save_png("/tmp/" + name);
-    return img;
+    HudPictureFixture::TearDown();
   }
   static int count(const eng::Image& img, const eng::Rect2& r, const Pred& pred) {
     return find_pixels(img, pred, int(r.position.x), int(r.position.y), int(r.end().x), int(r.end().y)).count;
@@ -119,8 +85,6 @@ class TeamHudRenderTest : public HudFixture {
     return s;
   }
 
-  static inline eng::GlContext* context = nullptr;
-  eng::Renderer* renderer = nullptr;
   Team* team = nullptr;
 };
 
