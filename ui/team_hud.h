@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "coop/emotes.h"
 #include "engine/ui/button.h"
 #include "engine/ui/control.h"
 #include "engine/ui/h_box_container.h"
@@ -51,7 +52,7 @@ class TeamHud : public eng::Control, public ITeamHud, public IEmoteWheel {
 
   // The emote wheel, shared by every overlay and read without one.
   static inline bool wheel_open = false;
-  static inline int wheel_choice = 9;
+  static inline int wheel_choice = Emotes::SMART;
   static inline eng::Vector2 wheel_pointer{0.0f, 0.0f};
 
   explicit TeamHud(std::string name = std::string(NAME));

@@ -1,6 +1,6 @@
 // The game flow at a co-op finale: the summit celebration with six fireworks round the summit
-// and the team overlay's cards; and "Новая гонка", which brings everyone back to the base camp
-// for a new countdown, on a host or in local play only.
+// and the team overlay's cards; "Новая гонка", which brings everyone back to the base camp for a
+// new countdown, on a host or in local play only; and no camp travel while a race runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,6 +111,30 @@ TEST_F(GameFlowTeamFinaleTest, ANewRaceStartsFromTheBaseCampOnTheHostOrOneScreen
   flow->restart_race();
   EXPECT_EQ(team->race_phase, Team::RUN);
   EXPECT_EQ(team_hud->hidden, 1);
+}
+
+TEST_F(GameFlowTeamFinaleTest, NoCampTravelDuringARace) {
+  coop_climb();
+  SaveGame::light_camp("t2");
+  Team* team = session->team.get();
+  team->start_race();
+  team->race_phase = Team::RUN;
+  flow->open_pause_menu("camps");
+  ASSERT_EQ(flow->mode, GameFlow::Mode::PAUSED);
+  const std::string camp = climber->camp_title;
+  hud->lines.clear();
+
+  flow->travel_to("t2");
+  EXPECT_EQ(flow->mode, GameFlow::Mode::PLAY) << "back in the race at once, no fade";
+  EXPECT_EQ(hud->lines, std::vector<std::string>{eng::fmt("toast %s|3.0", GameFlow::RACE_TOAST)});
+  run(1.2);
+  EXPECT_EQ(climber->camp_title, camp) << "nobody moved";
+
+  // Once the race is over the camps are open again.
+  team->race_phase = Team::DONE;
+  flow->travel_to("t2");
+  run(1.2);
+  EXPECT_EQ(climber->camp_title, t2->title);
 }
 
 }  // namespace
