@@ -18,6 +18,8 @@
 #include "coop/coop_net.h"
 #include "game/i_coop_flow.h"
 #include "game/i_game_flow.h"
+#include "game/i_race_restart.h"
+#include "game/i_team_finale.h"
 #include "player/input/climb_input_frame.h"
 #include "ui/i_coop_menu_flow.h"
 #include "ui/i_menu_flow.h"
@@ -44,7 +46,9 @@ class GameFlow : public eng::Node,
                  public IMenuFlow,
                  public ICoopMenuFlow,
                  public ICoopFlow,
-                 public ISaveListener {
+                 public ISaveListener,
+                 public ITeamFinale,
+                 public IRaceRestart {
  public:
   enum class Mode { MENU, PLAY, PAUSED };
 
@@ -126,6 +130,16 @@ class GameFlow : public eng::Node,
   void quit_game() override;
   void celebrate();
   void on_summit();
+
+  // --- the co-op finale -------------------------------------------------------------------------
+  // Fireworks start this far out from the summit centre, and rise this high (m).
+  static constexpr float FINALE_RING = 6.0f;
+  static constexpr float FINALE_RISE_MIN = 12.0f;
+  static constexpr float FINALE_RISE_MAX = 18.0f;
+  // ITeamFinale: the celebration, six fireworks round the summit, then the team overlay's cards.
+  void team_finale(const TeamSummary& summary) override;
+  // IRaceRestart
+  void restart_race() override;
 
   // --- camps --------------------------------------------------------------------------------------
   std::vector<Campfire*> fires() const override;
