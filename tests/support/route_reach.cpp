@@ -15,6 +15,7 @@
 #include "world/mech/cable_line.h"
 #include "world/mech/lift_pair.h"
 #include "world/mech/mill_wheel.h"
+#include "world/mech/swing_bar.h"
 
 namespace tez::test {
 
@@ -196,8 +197,9 @@ RouteReach::Limits RouteReach::Limits::of(const ClimberConfig& c) {
   // The capsule's rounded bottom rolls over what stays under a floor-steep contact.
   l.walk_gap = 2.0f * c.capsule_radius;
   l.walk_rise = c.capsule_radius * (1.0f - c.floor_min_normal_y);
-  // A ground jump: the bottom clears its apex less the rounded bottom.
-  l.jump_up = c.jump_speed * c.jump_speed / (2.0f * g);
+  // Hopping up onto a floor: the bottom clears the apex less its rounded part.
+  // A ground jump: the body may leave from as far down as the ground probe still finds floor.
+  l.jump_up = c.jump_speed * c.jump_speed / (2.0f * g) - c.ground_probe_depth;
   l.step_up = l.jump_up - c.capsule_radius;
   // The run out while rising to the apex, at the air speed the air control keeps.
   l.jump_out = c.air_max_speed * (c.jump_speed / g);
@@ -272,7 +274,7 @@ void RouteReach::_collect(eng::Node* node, std::vector<Spot>& out, bool floors, 
       out.push_back(std::move(s));
     }
     if (auto* body = dynamic_cast<eng::CollisionObject*>(c);
-        body && floors && body->mode() != eng::CollisionObject::Mode::TRIGGER && (body->collision_layer() & PhysLayers::ENVIRONMENT)) {
+        body && floors && body->mode() != eng::CollisionObject::Mode::TRIGGER && (body->collision_layer() & (PhysLayers::ENVIRONMENT | PhysLayers::MECHANISMS))) {
       for (const auto& sc : body->children())
         if (auto* shape = dynamic_cast<eng::CollisionShape*>(sc.get()); shape && !shape->is_disabled())
           add_top(shape->shape(), shape->global_transform(), body->name(), out);
@@ -354,6 +356,21 @@ std::vector<RouteReach::Spot> RouteReach::spots_of(eng::Node* group, std::string
         }
         rules.push_back("hook run, safe release");
       }
+    } else if (auto* bar = dynamic_cast<SwingBar*>(n)) {
+      // A bar swung out to either end of its arc, ridden between the ends and its rest.
+      const eng::Transform3D& gt = bar->global_transform();
+      const int id = ride++;
+      for (float a : {-bar->max_angle, bar->max_angle}) {
+        Spot s;
+        s.point = gt.xform(Vector3(std::sin(a) * bar->rope_length, -std::cos(a) * bar->rope_length, 0.0f));
+        s.y = s.point.y;
+        s.ride = id;
+        s.what = bar->name() + (a < 0 ? " swung back" : " swung out");
+        out.push_back(std::move(s));
+      }
+      for (Spot& s : out)
+        if (s.hold && bar->is_ancestor_of(s.hold)) s.ride = id;
+      rules.push_back("bars at both ends");
     } else if (auto* wheel = dynamic_cast<MillWheel*>(n)) {
       // The bars pass the bottom and the top of their circle.
       const eng::Transform3D& gt = wheel->global_transform();
@@ -526,7 +543,8 @@ RouteReach::Result RouteReach::check_reach(eng::Node3D* group, const std::vector
   r.group = group->name();
   r.kind = kind_of(r.group, &r.tier, &r.number);
   std::vector<Spot> spots = spots_of(group, nullptr);
-  r.rule = "bars and levers in reach";
+  // Stations are no part of the solo line: their bars and levers may be jumped for.
+  r.rule = "bars and levers in jump reach";
   std::vector<const Spot*> floors;
   for (const Spot& s : spots)
     if (s.floor) floors.push_back(&s);
@@ -537,7 +555,7 @@ RouteReach::Result RouteReach::check_reach(eng::Node3D* group, const std::vector
     Link best;
     best.over = std::numeric_limits<float>::max();
     for (const Spot* f : floors) {
-      const Link l = link(*f, g, false);
+      const Link l = link(*f, g, true);
       if ((l.ok && (!best.ok || l.length < best.length)) || (!l.ok && !best.ok && l.over < best.over)) best = l;
     }
     if (best.ok) {
@@ -553,7 +571,8 @@ RouteReach::Result RouteReach::check_reach(eng::Node3D* group, const std::vector
   return r;
 }
 
-std::vector<RouteReach::Result> RouteReach::check_route(eng::Node3D* root, const std::vector<Spot>& ledges) const {
+std::vector<RouteReach::Result> RouteReach::check_route(eng::Node3D* root, const std::vector<Spot>& ledges,
+                                                        const Vector3* end) const {
   std::vector<Result> out;
   std::vector<eng::Node3D*> line;
   for (const auto& c : root->children()) {
@@ -572,8 +591,13 @@ std::vector<RouteReach::Result> RouteReach::check_route(eng::Node3D* root, const
   for (std::size_t i = 0; i < line.size(); ++i) {
     std::optional<Spot> leave;
     if (i + 1 < line.size()) {
-      std::vector<Spot> mine = spots_of(line[i], nullptr);
-      mine.insert(mine.end(), ledges.begin(), ledges.end());
+      std::vector<Spot> mine;
+      for (Spot& m : spots_of(line[i], nullptr))
+        if (m.floor && m.ride < 0) mine.push_back(std::move(m));
+      // A top-out and a camp leave from the ledge, as does a piece without floors of its own.
+      const std::string kind = kind_of(line[i]->name());
+      if (kind == "topout" || kind == "camp") mine.clear();
+      if (mine.empty()) mine.insert(mine.end(), ledges.begin(), ledges.end());
       const std::vector<Spot> next = spots_of(line[i + 1], nullptr);
       float best = std::numeric_limits<float>::max();
       for (const Spot& m : mine) {
@@ -586,6 +610,17 @@ std::vector<RouteReach::Result> RouteReach::check_route(eng::Node3D* root, const
             best = d;
             leave = m;
           }
+        }
+      }
+    } else if (end) {
+      // The last piece leaves from its floor nearest the end point.
+      float best = std::numeric_limits<float>::max();
+      for (Spot& m : spots_of(line[i], nullptr)) {
+        if (!m.floor || m.ride >= 0) continue;
+        const float d = dist2(closest2(m.outline, *end), *end) + std::abs(m.y - end->y);
+        if (d < best) {
+          best = d;
+          leave = std::move(m);
         }
       }
     }

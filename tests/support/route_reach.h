@@ -113,8 +113,10 @@ class RouteReach {
   Result check_reach(eng::Node3D* group, const std::vector<Spot>& context) const;
 
   // Every piece under a route root in order: the main line chained from the first floor on,
-  // stations checked for reach. The mountain's tiers give the ledges.
-  std::vector<Result> check_route(eng::Node3D* root, const std::vector<Spot>& ledges) const;
+  // stations checked for reach. The mountain's tiers give the ledges; the last piece leaves
+  // from its floor nearest `end` when given, else from its highest.
+  std::vector<Result> check_route(eng::Node3D* root, const std::vector<Spot>& ledges,
+                                  const eng::Vector3* end = nullptr) const;
   static std::string report(const std::vector<Result>& results);
 
   Limits lim;
