@@ -66,10 +66,18 @@ Vector3 on_segment2(const Vector3& a, const Vector3& b, const Vector3& q) {
   const float dx = b.x - a.x, dz = b.z - a.z;
   const float l2 = dx * dx + dz * dz;
   const float t = l2 > 0.0f ? std::clamp(((q.x - a.x) * dx + (q.z - a.z) * dz) / l2, 0.0f, 1.0f) : 0.0f;
-  return Vector3(a.x + dx * t, q.y, a.z + dz * t);
+  return Vector3(a.x + dx * t, a.y + (b.y - a.y) * t, a.z + dz * t);
 }
 
 float dist2(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The height of an outline's plane over (x, z): ramps and tilted slabs slope.
+float height_at(const std::vector<Vector3>& o, float top, const Vector3& q) {
+  if (o.size() < 3) return top;
+  const Vector3 n = glm::cross(o[1] - o[0], o[2] - o[0]);
+  if (std::abs(n.y) < 1e-6f) return top;
+  return o[0].y - (n.x * (q.x - o[0].x) + n.z * (q.z - o[0].z)) / n.y;
+}
 
 // The point of the outline nearest to q from above, at q's height.
 Vector3 closest2(const std::vector<Vector3>& o, const Vector3& q) {
@@ -225,6 +233,8 @@ Vector3 RouteReach::Spot::centre() const {
   return c;
 }
 
+float RouteReach::Spot::gap_to(const Vector3& p) const { return dist2(closest2(outline, p), p); }
+
 std::string RouteReach::Result::line() const {
   std::string s = eng::fmt("%-12s %d.%-3d longest %-6s %5.2f m  %-22s %s", kind.c_str(), tier, number,
                            std::string(link_name(longest.kind)).c_str(), longest.length, rule.c_str(), ok ? "ok" : "BROKEN");
@@ -234,8 +244,8 @@ std::string RouteReach::Result::line() const {
 
 bool RouteReach::jump_allowed(std::string_view kind) {
   // The pieces whose plaques tell the climber to jump or let go and catch.
-  static constexpr std::array<std::string_view, 8> KINDS{"trapeze", "twin", "sinkers", "wind",
-                                                         "hooks", "wheel", "gear", "zip"};
+  static constexpr std::array<std::string_view, 9> KINDS{"trapeze", "twin", "sinkers", "wind", "hooks",
+                                                         "wheel", "gear", "zip", "Bars"};
   return std::find(KINDS.begin(), KINDS.end(), kind) != KINDS.end();
 }
 
@@ -259,6 +269,15 @@ std::string RouteReach::kind_of(std::string_view name, int* tier, int* number) {
     return word;
   }
   if (s == "Summit") return "summit";
+  // The start area's stations: "1_Boulder", "4b_CliffRing", "6_Spiral1".
+  if (std::sscanf(s.c_str(), "%d%n", &n, &used) == 1 && used < int(s.size())) {
+    const std::size_t cut = s.find('_');
+    if (cut != std::string::npos) {
+      if (number) *number = n;
+      if (tier) *tier = 0;
+      return s.substr(cut + 1);
+    }
+  }
   return {};
 }
 
@@ -411,9 +430,9 @@ RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps) cons
   if (a.floor && b.floor) {
     Vector3 pa, pb;
     const float gap = gap2(a.outline, b.outline, &pa, &pb);
-    pa.y = a.y;
-    pb.y = b.y;
-    const float dy = b.y - a.y;
+    pa.y = height_at(a.outline, a.y, pa);
+    pb.y = height_at(b.outline, b.y, pb);
+    const float dy = pb.y - pa.y;
     const float gap_over = gap - lim.walk_gap;
     if (std::abs(dy) <= lim.walk_rise) offer(LinkKind::WALK, gap, gap_over, pa, pb);
     if (dy > 0.0f) offer(LinkKind::STEP, dy, std::max(gap_over, dy - lim.step_up), pa, pb);
@@ -424,16 +443,17 @@ RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps) cons
   if (a.floor && !b.floor) {
     const Vector3 target = b.centre();
     Vector3 q = closest2(a.outline, target);
-    const Vector3 shoulder(q.x, a.y + lim.shoulder, q.z);
+    q.y = height_at(a.outline, a.y, q);
+    const Vector3 shoulder(q.x, q.y + lim.shoulder, q.z);
     const Vector3 g = b.hold ? b.hold->closest_point(shoulder) : b.point;
     const float d = glm::length(g - shoulder);
-    offer(LinkKind::STAND, d, d - lim.stand, Vector3(q.x, a.y, q.z), g);
+    offer(LinkKind::STAND, d, d - lim.stand, q, g);
     if (jumps) {
       const float out = std::max(0.0f, dist2(g, shoulder) - lim.jump_out);
       const float up = g.y - shoulder.y;
       const float rise = up > 0.0f ? std::max(0.0f, up - lim.jump_up) : up;
       const float j = std::hypot(out, rise);
-      offer(LinkKind::JUMP, d, j - lim.stand, Vector3(q.x, a.y, q.z), g);
+      offer(LinkKind::JUMP, d, j - lim.stand, q, g);
     }
     return best;
   }
@@ -448,15 +468,16 @@ RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps) cons
     return best;
   }
   // Grip to floor: mantle onto a top near the hand, or let go onto one below.
-  const Vector3 q = closest2(b.outline, pa0);
+  Vector3 q = closest2(b.outline, pa0);
+  q.y = height_at(b.outline, b.y, q);
   const float in = dist2(q, pa0);
-  const float dy = b.y - pa0.y;
+  const float dy = q.y - pa0.y;
   const float hang = lim.shoulder + lim.stand;  // feet below the hand while hanging, at most
   if (dy >= -hang) offer(LinkKind::MANTLE, std::max(in, dy), std::max(in - lim.mantle_in, dy - lim.mantle_up), pa0,
-                         Vector3(q.x, b.y, q.z));
-  else offer(LinkKind::LET_GO, -dy, std::max(in - lim.mantle_in, -dy - hang - lim.safe_drop), pa0, Vector3(q.x, b.y, q.z));
+                         q);
+  else offer(LinkKind::LET_GO, -dy, std::max(in - lim.mantle_in, -dy - hang - lim.safe_drop), pa0, q);
   if (jumps) offer(LinkKind::DYNO, in, std::max(in - lim.mantle_in - lim.dyno, dy - lim.mantle_up - lim.dyno), pa0,
-                   Vector3(q.x, b.y, q.z));
+                   q);
   return best;
 }
 

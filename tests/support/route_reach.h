@@ -64,6 +64,8 @@ class RouteReach {
     // A spot the chain may leave from or arrive at but not pass through (the next piece's).
     bool goal_only = false;
     eng::Vector3 centre() const;
+    // How far a floor's outline lies from a point, seen from above (0 over it).
+    float gap_to(const eng::Vector3& p) const;
   };
 
   // A possible link and its length (the metres it asks of the limit that allows it).

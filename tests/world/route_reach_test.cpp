@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "core/touch_mode.h"
 #include "engine/core/log.h"
@@ -13,6 +14,7 @@
 #include "tests/support/node_query.h"
 #include "tests/support/route_reach.h"
 #include "world/level_builder.h"
+#include "world/first_spiral.h"
 #include "world/hold.h"
 #include "world/spiral_route.h"
 
@@ -75,6 +77,47 @@ TEST_F(RouteReachTest, EveryPieceOfTheMainRouteChainsWithinReach) {
   // Eight shortcuts, three counterweight lifts, three team caches.
   EXPECT_EQ(stations, 14);
   EXPECT_EQ(results.back().kind, "summit");
+}
+
+TEST_F(RouteReachTest, TheStartAreasStationsAndTheFirstSpiralSectionChainFromTheGround) {
+  eng::Node* route = world->get_node("Route_FirstAscent");
+  eng::Node* env = world->get_node("Environment");
+  ASSERT_NE(route, nullptr);
+  ASSERT_NE(env, nullptr);
+  std::vector<RouteReach::Spot> context = RouteReach::floors_of(env);
+  const std::vector<RouteReach::Spot> tiers = ledges();
+  context.insert(context.end(), tiers.begin(), tiers.end());
+  // The ground: the widest floor at the foot.
+  const RouteReach::Spot* ground = nullptr;
+  for (const auto& s : context)
+    if (std::abs(s.y) < 0.5f && (!ground || s.outline.size() >= 3 && glm::length(s.outline[0] - s.outline[2]) >
+                                                glm::length(ground->outline[0] - ground->outline[2])))
+      ground = &s;
+  ASSERT_NE(ground, nullptr);
+  std::vector<RouteReach::Result> results;
+  auto* boulder = dynamic_cast<eng::Node3D*>(route->find_child("1_Boulder"));
+  ASSERT_NE(boulder, nullptr);
+  results.push_back(reach.check(boulder, ground, context));
+  // The first spiral section leaves onto the floor under the second shelf's checkpoint.
+  auto* spiral = dynamic_cast<eng::Node3D*>(route->find_child("6_Spiral1"));
+  ASSERT_NE(spiral, nullptr);
+  const Vector3 shelf = FirstSpiral::second_shelf();
+  std::optional<RouteReach::Spot> leave;
+  float best = 1e9f;
+  std::vector<RouteReach::Spot> floors = reach.spots_of(spiral, nullptr);
+  floors.insert(floors.end(), context.begin(), context.end());
+  for (const auto& s : floors) {
+    if (!s.floor || s.y > shelf.y + 0.5f || s.y < shelf.y - 1.5f || s.gap_to(shelf) > 0.3f) continue;
+    const float d = shelf.y - s.y;  // the checkpoint stands on or a little above its floor
+    if (d < best) {
+      best = d;
+      leave = s;
+    }
+  }
+  ASSERT_TRUE(leave.has_value());
+  results.push_back(reach.check(spiral, nullptr, context, &*leave));
+  std::fputs(RouteReach::report(results).c_str(), stdout);
+  for (const auto& r : results) EXPECT_TRUE(r.ok) << r.failure;
 }
 
 TEST_F(RouteReachTest, AColumnWithOneHoldMovedAMetreNoLongerChains) {
