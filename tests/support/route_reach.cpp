@@ -195,8 +195,10 @@ RouteReach::Limits RouteReach::Limits::of(const ClimberConfig& c) {
   l.shoulder = c.capsule_height * 0.5f + c.shoulder_height;
   // A fully extended arm, plus the assist sphere that finds a hold near the hand.
   l.stand = c.reach_length + c.grab_assist_radius;
-  // Hanging from one hand pulled in: that arm, across the shoulders, the other arm extended.
-  l.hand = c.pull_length + 2.0f * c.shoulder_width + c.reach_length + c.grab_assist_radius;
+  // Hanging an arm's length below one hold, the free arm sweeps from the other shoulder: level
+  // with the hold it reaches across both shoulders and what the arm has left beside the drop.
+  const float sweep = c.reach_length + c.grab_assist_radius;
+  l.hand = 2.0f * c.shoulder_width + std::sqrt(sweep * sweep - c.arm_length * c.arm_length);
   // Upwards the hanging arm adds nothing: the body hangs below its hand even when pulled in.
   l.hand_up = c.reach_length + c.grab_assist_radius - c.pull_length + c.shoulder_height;
   // A mantle finds a top behind the highest hand; up to the free hand's extension above it.
@@ -463,8 +465,15 @@ RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps) cons
     const Vector3 pa = a.hold ? a.hold->closest_point(pb) : a.point;
     const float d = glm::length(pb - pa);
     const float up = pb.y - pa.y;
-    offer(LinkKind::HAND, d, std::max(d - lim.hand, up - lim.hand_up), pa, pb);
-    if (jumps) offer(LinkKind::DYNO, d, std::max(d - lim.hand - lim.dyno, up - lim.hand_up - lim.dyno), pa, pb);
+    // The free hand's envelope: lim.hand across and level, lim.hand_up straight up, an
+    // ellipse between; downwards a sphere of lim.hand.
+    auto over = [&](float across, float high) {
+      const float h = dist2(pa, pb);
+      const float e = std::hypot(h / across, std::max(0.0f, up) / high);
+      return std::max((e - 1.0f) * across, -up - across);
+    };
+    offer(LinkKind::HAND, d, over(lim.hand, lim.hand_up), pa, pb);
+    if (jumps) offer(LinkKind::DYNO, d, over(lim.hand + lim.dyno, lim.hand_up + lim.dyno), pa, pb);
     return best;
   }
   // Grip to floor: mantle onto a top near the hand, or let go onto one below.

@@ -27,7 +27,7 @@ class RouteReach {
     float shoulder = 0.0f;
     // Shoulder to a grip, standing.
     float stand = 0.0f;
-    // Grip to grip while hanging from one hand, and how much of that may go upwards.
+    // Grip to grip while hanging from one hand: level across, and straight up.
     float hand = 0.0f;
     float hand_up = 0.0f;
     // Grip to a floor top: how far above the hand and in from it a mantle finds the top.

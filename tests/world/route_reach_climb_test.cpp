@@ -3,6 +3,7 @@
 // free hand takes. The limits must lie within what the climber closes, and not far below it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "tests/player/climber_fixture.h"
@@ -44,10 +45,10 @@ class ReachCalibration : public ClimberFixture {
     return took;
   }
 
-  // Whether a climber hanging from a hold 2.5 m up takes one d straight above it.
-  bool hang_takes(float d) {
+  // Whether a climber hanging from a hold 2.5 m up takes one d above it (and aside by that).
+  bool hang_takes(float d, float aside = 0.19f) {
     Hold* low = HoldWall::hold(scene.root(), Vector3(0.0f, 2.5f, 0.06f));
-    Hold* high = HoldWall::hold(scene.root(), Vector3(0.19f, 2.5f + d, 0.06f));
+    Hold* high = HoldWall::hold(scene.root(), Vector3(aside, 2.5f + d, 0.06f));
     Climber* c = spawn(Vector3(0.0f, 1.0f, 0.45f), 1.0f);
     hold_frame(c, ClimbInputFrame(), 40);
     ClimbInputFrame f = aim_frame(Vector3(0.0f, 2.3f, 2.5f), low->global_position(), true, false);
@@ -59,7 +60,7 @@ class ReachCalibration : public ClimberFixture {
     if (c->hands[Climber::LEFT].is_gripped()) {
       f.pull = true;
       hold_frame(c, f, 60);
-      ClimbInputFrame up = aim_frame(Vector3(0.19f, 2.3f + d, 2.5f), high->global_position(), true, true);
+      ClimbInputFrame up = aim_frame(Vector3(aside, 2.3f + d, 2.5f), high->global_position(), true, true);
       up.pull = true;
       for (int i = 0; i < 60 && !took; ++i) {
         hold_frame(c, up, 1);
@@ -88,6 +89,15 @@ TEST_F(ReachCalibration, TheLimitsLieWithinWhatTheRealClimberCloses) {
   const float stand = largest(1.2f, 2.8f, [&](float h) { return stand_takes(h, false); });
   const float jump = largest(1.2f, 4.2f, [&](float h) { return stand_takes(h, true); });
   const float hang = largest(0.3f, 1.8f, [&](float d) { return hang_takes(d); });
+  // Aside, between level and straight up, the limit is an ellipse.
+  for (float up : {0.0f, 0.3f, 0.6f}) {
+    SCOPED_TRACE(up);
+    const float aside = largest(0.2f, 2.2f, [&](float d) { return hang_takes(up, d); });
+    const float limit = lim.hand * std::sqrt(1.0f - (up / lim.hand_up) * (up / lim.hand_up));
+    std::printf("hanging, %.1f m up: aside %.2f m (limit %.2f)\n", up, aside, limit);
+    EXPECT_GE(aside + 0.06f, limit);
+    EXPECT_LE(aside, limit + 0.15f);
+  }
   std::printf("standing %.2f m (limit %.2f), jumping %.2f m (limit %.2f), hanging %.2f m (limit %.2f)\n", stand,
               lim.shoulder + lim.stand, jump, lim.shoulder + lim.jump_up + lim.stand, hang, lim.hand_up);
   EXPECT_GE(stand + 0.06f, lim.shoulder + lim.stand);
