@@ -16,6 +16,7 @@
 #include "world/mech/lift_pair.h"
 #include "world/mech/mill_wheel.h"
 #include "world/mech/swing_bar.h"
+#include "world/mech/zip_trolley.h"
 
 namespace tez::test {
 
@@ -270,7 +271,8 @@ std::string RouteReach::kind_of(std::string_view name, int* tier, int* number) {
     if (number) *number = -1;
     return word;
   }
-  if (s == "Summit") return "summit";
+  if (s.starts_with("Summit")) return "summit";
+  if (s == "Crossing") return "zip";
   // The start area's stations: "1_Boulder", "4b_CliffRing", "6_Spiral1".
   if (std::sscanf(s.c_str(), "%d%n", &n, &used) == 1 && used < int(s.size())) {
     const std::size_t cut = s.find('_');
@@ -377,6 +379,17 @@ std::vector<RouteReach::Spot> RouteReach::spots_of(eng::Node* group, std::string
         }
         rules.push_back("hook run, safe release");
       }
+    } else if (auto* zip = dynamic_cast<ZipTrolley*>(n)) {
+      // The handle rides from its rest to where it lets go, a handle's drop under the cable.
+      Spot s;
+      s.point = zip->cable_point(zip->stop_point()) - UP * zip->handle_drop;
+      s.y = s.point.y;
+      s.ride = ride++;
+      s.what = zip->name() + " handle at its release";
+      for (Spot& h : out)
+        if (h.hold && h.hold == zip->get_hold()) h.ride = s.ride;
+      out.push_back(std::move(s));
+      rules.push_back("zip handle, safe release");
     } else if (auto* bar = dynamic_cast<SwingBar*>(n)) {
       // A bar swung out to either end of its arc, ridden between the ends and its rest.
       const eng::Transform3D& gt = bar->global_transform();

@@ -17,6 +17,7 @@
 #include "world/first_spiral.h"
 #include "world/hold.h"
 #include "world/spiral_route.h"
+#include "world/vorn2.h"
 
 namespace tez::test {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(RouteReachTest, TheStartAreasStationsAndTheFirstSpiralSectionChainFromThe
   // The ground: the widest floor at the foot.
   const RouteReach::Spot* ground = nullptr;
   for (const auto& s : context)
-    if (std::abs(s.y) < 0.5f && (!ground || s.outline.size() >= 3 && glm::length(s.outline[0] - s.outline[2]) >
+    if (std::abs(s.y) < 0.5f && (!ground || glm::length(s.outline[0] - s.outline[2]) >
                                                 glm::length(ground->outline[0] - ground->outline[2])))
       ground = &s;
   ASSERT_NE(ground, nullptr);
@@ -117,6 +118,39 @@ TEST_F(RouteReachTest, TheStartAreasStationsAndTheFirstSpiralSectionChainFromThe
   ASSERT_TRUE(leave.has_value());
   results.push_back(reach.check(spiral, nullptr, context, &*leave));
   std::fputs(RouteReach::report(results).c_str(), stdout);
+  for (const auto& r : results) EXPECT_TRUE(r.ok) << r.failure;
+}
+
+TEST_F(RouteReachTest, TheCrossingAndTheSecondMountainChainFromTheStationToItsSummit) {
+  ASSERT_NE(world->vorn2, nullptr);
+  Vorn2& v = *world->vorn2;
+  eng::Node* body = world->get_node("Mountain2");
+  ASSERT_NE(body, nullptr);
+  std::vector<RouteReach::Spot> context = RouteReach::floors_of(body);
+  const std::vector<RouteReach::Spot> main_tiers = ledges();
+  context.insert(context.end(), main_tiers.begin(), main_tiers.end());
+  std::vector<RouteReach::Result> results;
+  // The crossing: from the station deck on the main summit, two legs by the mast, the landing.
+  auto* crossing = dynamic_cast<eng::Node3D*>(v.root->find_child("Crossing"));
+  ASSERT_NE(crossing, nullptr);
+  auto deck = [&](const char* name) {
+    std::optional<RouteReach::Spot> out;
+    for (auto& s : RouteReach::floors_of(crossing))
+      if (s.what == name) out = s;
+    return out;
+  };
+  const auto station = deck("ZipStation");
+  const auto landing = deck("ZipLanding");
+  ASSERT_TRUE(station && landing);
+  results.push_back(reach.check(crossing, &*station, context, &*landing));
+  EXPECT_NE(results.back().rule.find("zip"), std::string::npos);
+  // The second route, from the landing's ledge to its summit's waypoint.
+  const SpiralRoute::Waypoint* top = v.route->find_waypoint(Vorn2::SUMMIT_WAYPOINT);
+  ASSERT_NE(top, nullptr);
+  const Vector3 end = top->pos - Vector3(0.0f, LevelBuilder::WAYPOINT_LIFT, 0.0f);
+  for (const auto& r : reach.check_route(v.route->root, context, &end)) results.push_back(r);
+  std::fputs(RouteReach::report(results).c_str(), stdout);
+  EXPECT_EQ(results.back().kind, "summit");
   for (const auto& r : results) EXPECT_TRUE(r.ok) << r.failure;
 }
 
