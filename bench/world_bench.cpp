@@ -5,7 +5,8 @@
 // from the route's waterfall on tier 3, at the summit's arrival with the observatory on top
 // (its own draw calls counted apart), on the mining belt's ledge, inside the cloud sea, in a
 // wide shot over the start area (the draw calls of its trees, bushes, rocks and hills counted
-// apart) and 10 m out from tier 5's route, each with the biome decoration shown and hidden;
+// apart), 10 m out from tier 5's route and from the zip station over the crossing at the
+// second mountain, each with the biome decoration shown and hidden;
 // and a frame of the summit finale's flight with 6000 beads out. The program also carries the
 // synthetic whole-world frame of the render benchmark, so the frames are measured in one run:
 // only their ratio is stable on a shared machine. The base camp's frame is also drawn split
@@ -35,6 +36,7 @@
 #include "world/spiral_route.h"
 #include "world/summit/finale.h"
 #include "world/summit/summit.h"
+#include "world/vorn2.h"
 #include "world/world_census.h"
 
 namespace {
@@ -174,12 +176,19 @@ tez::Summit* route_summit(LevelBuilder& world) {
 // front of the route's waterfall on tier 3, 3 at the summit's arrival looking at the
 // observatory's door, 4 on tier 3's ledge in the mining belt looking along it, 5 in the cloud
 // sea at 60 m looking out, 6 a wide shot over the start area with the trees around it, 7 10 m
-// out from tier 5's cable segments (one tier's route filling the view).
+// out from tier 5's cable segments (one tier's route filling the view), 8 behind the zip
+// station on the main summit looking over the crossing at the second mountain.
 void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where, const tez::Summit* summit) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
   if (where == 6) {
     camera.set_position(Vector3(45.0f, 30.0f, 60.0f));
     camera.look_at(Vector3(0.0f, 6.0f, -2.0f));
+    return;
+  }
+  if (where == 8 && world.vorn2) {
+    const tez::Vorn2& v = *world.vorn2;
+    camera.set_position(v.p0 - v.dir * 3.5f + Vector3(0.0f, 2.2f, 0.0f));
+    camera.look_at(tez::Vorn2::CENTER + Vector3(0.0f, 150.0f, 0.0f));
     return;
   }
   if (where == 3) {
@@ -315,7 +324,7 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GeneratedWorldFrame)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1, 0}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {1, 0}, {1}})
     ->Args({0, 1, 2})
     ->Args({0, 1, 3})
     ->Args({0, 1, 4})

@@ -1,8 +1,12 @@
 #include "game/game_flow.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
+#include "coop/coop_net.h"
 #include "coop/coop_session.h"
 #include "coop/team.h"
 #include "core/difficulty.h"
@@ -16,8 +20,8 @@
 #include "engine/core/math_funcs.h"
 #include "engine/input/input.h"
 #include "engine/input/system_notifications.h"
+#include "engine/net/net_address.h"
 #include "engine/platform/main_loop.h"
-#include "engine/platform/os.h"
 #include "engine/render/camera_3d.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
@@ -30,6 +34,8 @@
 #include "player/player_root.h"
 #include "ui/i_hud.h"
 #include "ui/i_hud_modes.h"
+#include "ui/i_split_hud.h"
+#include "ui/i_team_hud.h"
 #include "ui/main_menu.h"
 #include "world/campfire.h"
 #include "world/i_unlock_banner.h"
@@ -68,6 +74,36 @@ float yaw_toward(const Vector3& from, const Vector3& to) {
 
 Vector3 along(const Vector3& a, const Vector3& b, float share) { return a + (b - a) * share; }
 
+// The server's lines: start, reset and network on the standard output, failures on the error
+// output; each reaches a pipe or a log file at once.
+void say_out(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+void say_err(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+// An environment setting, or nothing when unset or empty.
+const char* env_text(const char* name) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? v : nullptr;
+}
+
+bool env_port(const char* name, int* out) {
+  const char* v = env_text(name);
+  if (!v) return false;
+  const std::string_view text(v);
+  int n = 0;
+  const auto [at, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || at != text.data() + text.size() || n < 1 || n > 65535) return false;
+  *out = n;
+  return true;
+}
+
 }  // namespace
 
 GameFlow::GameFlow(std::string name) : eng::Node(std::move(name)) {}
@@ -105,8 +141,12 @@ void GameFlow::_enter_tree() {
   add_to_group(IGameFlow::GROUP);
   add_to_group(SaveGame::LISTENERS);
   real_run = parent() && parent() == tree()->current_scene();
-  // The save is loaded before any sibling is ready, so the world is built showing it.
-  if (real_run) {
+  // The save is loaded before any sibling is ready, so the world is built showing it. The
+  // server's progress lives in memory only: it must not wipe the climb of whoever runs it.
+  if (real_run && server_mode) {
+    SaveGame::persist = false;
+    SaveGame::ensure();
+  } else if (real_run) {
     SaveGame::persist = true;
     SaveGame::load_from_disk();
   } else {
@@ -163,9 +203,8 @@ void GameFlow::_setup() {
     return;
   }
   // The dedicated server takes over from here; it has no menu, scene or music.
-  const std::vector<std::string>& args = eng::Os::cmdline_user_args();
-  if (std::find(args.begin(), args.end(), "--server") != args.end()) {
-    mode = Mode::PLAY;
+  if (server_mode) {
+    _start_server();
     return;
   }
   OrbitCamera::pause_opens_menu = true;
@@ -173,6 +212,9 @@ void GameFlow::_setup() {
   session->setup(scene, _player.get(), this);
   _coop = eng::Handle<CoopSession>(add_child(std::move(session)));
   _coop->changed.connect(this, [this] { _refresh_lobby_dolls(); });
+  if (auto* input = tree()->service<eng::Input>())
+    input->add_consumer([this](const eng::InputEvent& e) { return _pad_join(e); }, eng::Input::INTERFACE_ORDER - 1,
+                        this);
   _build_menu_scene();
   auto* menu = make_child<MainMenu>("MainMenu");
   menu->flow = eng::Handle<eng::Node>(this);
@@ -240,7 +282,165 @@ void GameFlow::_build_menu_scene() {
   _menu_cam = eng::Handle<eng::Camera3D>(cam);
 }
 
-void GameFlow::_refresh_lobby_dolls() {}
+// --- the lobby's staging ------------------------------------------------------------------------------
+
+void GameFlow::set_lobby_view(bool on) {
+  _lobby_view = on;
+  lobby_time = 0.0;
+  if (HeroDoll* d = _doll.get()) d->set_visible(!on && mode == Mode::MENU);
+  _refresh_lobby_dolls();
+}
+
+void GameFlow::_refresh_lobby_dolls() {
+  const CoopSession* session = _coop.get();
+  for (int slot = 0; slot < CoopSession::MAX; ++slot) {
+    HeroDoll* doll = _lobby_dolls[std::size_t(slot)].get();
+    if (!doll) continue;
+    const bool filled = session && session->is_filled(slot);
+    const bool show = _lobby_view && filled;
+    const bool appears = show && !doll->is_visible();
+    doll->set_visible(show);
+    if (appears) doll->wave();
+    if (!filled) continue;
+    const eng::Variant* outfit = session->roster[std::size_t(slot)].get("outfit");
+    const eng::Dictionary wanted =
+        CoopSession::clean_outfit(outfit && outfit->is_dictionary() ? outfit->dictionary_ref() : eng::Dictionary{});
+    if (!(wanted == doll->outfit())) doll->apply_outfit(wanted);
+  }
+  if (MainMenu* m = _menu.get()) m->refresh_coop();
+}
+
+GameFlow::Shot GameFlow::lobby_shot(double t, const Vector3& fire) {
+  const Vector3 c = fire + Vector3(0.3f, 0.45f, 0.15f);
+  const float a = 0.62f + 0.1f * float(std::sin(0.12 * t));
+  Shot out;
+  out.position = c + Vector3(5.2f * std::sin(a), 1.9f, 5.2f * std::cos(a));
+  out.look = c;
+  out.k = 0.36f;
+  return out;
+}
+
+// --- co-op from the menu ---------------------------------------------------------------------------------
+
+bool GameFlow::_networked() const {
+  const CoopSession* s = _coop.get();
+  return s && (s->kind == CoopSession::Kind::HOST || s->kind == CoopSession::Kind::CLIENT);
+}
+
+void GameFlow::_hook_net() {
+  CoopSession* s = _coop.get();
+  CoopNet* n = s ? s->net.get() : nullptr;
+  if (!n || _hooked_net.refers_to(n)) return;
+  _hooked_net = eng::Handle<CoopNet>(n);
+  n->ended.connect(this, [this](std::string reason) { _on_net_ended(reason); });
+  n->status_changed.connect(this, [this](std::string) {
+    if (MainMenu* m = _menu.get()) m->refresh_coop();
+  });
+  n->rooms_changed.connect(this, [this] {
+    if (MainMenu* m = _menu.get()) m->refresh_coop();
+  });
+}
+
+CoopNet::Error GameFlow::_entered(CoopNet::Error err) {
+  if (err == CoopNet::Error::OK) {
+    _hook_net();
+    set_lobby_view(true);
+  }
+  return err;
+}
+
+CoopNet::Error GameFlow::coop_host() {
+  CoopSession* s = _coop.get();
+  return _entered(s ? s->begin_host() : CoopNet::Error::UNAVAILABLE);
+}
+
+CoopNet::Error GameFlow::coop_join(std::string_view text) {
+  CoopSession* s = _coop.get();
+  return _entered(s ? s->begin_client(text) : CoopNet::Error::UNAVAILABLE);
+}
+
+CoopNet::Error GameFlow::coop_join_room(std::string_view ip, int port) {
+  CoopSession* s = _coop.get();
+  return _entered(s ? s->begin_client_address(ip, port) : CoopNet::Error::UNAVAILABLE);
+}
+
+void GameFlow::coop_local() {
+  CoopSession* s = _coop.get();
+  if (!s) return;
+  s->begin_local();
+  set_lobby_view(true);
+}
+
+void GameFlow::coop_leave_lobby() {
+  if (CoopSession* s = _coop.get()) s->end();
+  set_lobby_view(false);
+}
+
+void GameFlow::coop_start() {
+  _through_fade([this] {
+    CoopSession* s = _coop.get();
+    if (!s || !s->is_active() || s->in_game) return;
+    if (!SaveGame::climbing) {
+      SaveGame::climbing = true;
+      SaveGame::run_hard = Difficulty::is_hard();
+    }
+    SaveGame::last_camp = s->start_camp;
+    SaveGame::save();
+    summit_reached = false;
+    set_lobby_view(false);
+    s->start_game();
+    if (s->is_local()) tree()->broadcast<ISplitHud>(HUD_GROUP, [](ISplitHud& hud) { hud.set_split(true); });
+    _leave_menu();
+    const int players = s->count();
+    const std::string text =
+        s->game_mode == "race"
+            ? eng::fmt("Гонка до Обсерватории! Участников: %d", players)
+            : eng::fmt("Восхождение командой! %d альпиниста%s", players, s->rope_mode ? " · общая связка" : "");
+    _toast(text, COOP_TOAST_SECONDS);
+  });
+}
+
+void GameFlow::coop_client_started() {
+  if (!_menu) return;
+  _through_fade([this] {
+    CoopSession* s = _coop.get();
+    if (!s || !s->in_game) return;
+    set_lobby_view(false);
+    _leave_menu();
+    const std::string host = s->roster_name(0);
+    _toast(s->game_mode == "race" ? eng::fmt("Гонка до Обсерватории против %s и компании!", host)
+                                  : eng::fmt("Ты в команде %s! Лезем вместе", host),
+           COOP_TOAST_SECONDS);
+  });
+}
+
+bool GameFlow::_pad_join(const eng::InputEvent& event) {
+  if (event.kind != eng::InputEvent::Kind::PAD_BUTTON || !event.pressed || event.pad_button != eng::PadButton::A)
+    return false;
+  CoopSession* s = _coop.get();
+  if (!s || !s->is_local() || !s->in_game || mode != Mode::PLAY) return false;
+  if (s->pad_slot(event.device) >= 0 || s->free_slot() < 0) return false;
+  const int slot = s->local_join(event.device);
+  if (slot >= 0 && _hud) _toast(eng::fmt("%s присоединился!", s->roster_name(slot)), PAD_JOIN_SECONDS);
+  return false;
+}
+
+void GameFlow::_on_net_ended(const std::string& reason) {
+  if (server_mode) {
+    _server_net_ended(reason);
+    return;
+  }
+  CoopSession* s = _coop.get();
+  const bool was_running = s && s->in_game;
+  if (s) s->end();
+  tree()->broadcast<ISplitHud>(HUD_GROUP, [](ISplitHud& hud) { hud.set_split(false); });
+  if (was_running || mode != Mode::MENU) open_main_menu();
+  set_lobby_view(false);
+  if (MainMenu* m = _menu.get()) {
+    m->show_screen("coop");
+    m->set_coop_status(reason);
+  }
+}
 
 // --- the menu camera -------------------------------------------------------------------------------
 
@@ -290,6 +490,16 @@ eng::Vector3 GameFlow::framed_look(const Vector3& position, const Vector3& look,
 void GameFlow::_place_menu_camera(double dt) {
   eng::Camera3D* cam = _menu_cam.get();
   if (!cam) return;
+  eng::Vector2 view(1280.0f, 720.0f);
+  if (auto* ui = eng::UiService::of(*tree())) view = ui->view_size();
+  const float aspect = view.x / std::max(view.y, 1.0f);
+  if (_lobby_view) {
+    lobby_time += dt;
+    const Shot s = lobby_shot(lobby_time, menu_fire());
+    cam->set_global_position(s.position);
+    cam->look_at(framed_look(s.position, s.look, s.k, cam->fov, aspect), UP);
+    return;
+  }
   const double d = SHOT_TIMES[std::size_t(shot)];
   shot_time += dt;
   if (shot_time >= d - SHOT_FLASH && !shot_flash) {
@@ -307,9 +517,6 @@ void GameFlow::_place_menu_camera(double dt) {
   }
   const Vector3 f = menu_fire();
   const Shot s = menu_shot(shot, shot_time, f, seat_for(f));
-  eng::Vector2 view(1280.0f, 720.0f);
-  if (auto* ui = eng::UiService::of(*tree())) view = ui->view_size();
-  const float aspect = view.x / std::max(view.y, 1.0f);
   const Vector3 look = framed_look(s.position, s.look, s.k, cam->fov, aspect);
   cam->set_global_position(s.position);
   cam->look_at(look, UP);
@@ -318,7 +525,11 @@ void GameFlow::_place_menu_camera(double dt) {
 // --- modes ------------------------------------------------------------------------------------------
 
 void GameFlow::open_main_menu() {
-  if (CoopSession* session = _coop.get(); session && session->is_active()) session->end();
+  if (CoopSession* session = _coop.get(); session && session->is_active()) {
+    session->end();
+    tree()->broadcast<ISplitHud>(HUD_GROUP, [](ISplitHud& hud) { hud.set_split(false); });
+  }
+  set_lobby_view(false);
   mode = Mode::MENU;
   tree()->set_paused(false);
   shot = 0;
@@ -345,7 +556,12 @@ void GameFlow::open_pause_menu(std::string_view screen) {
   tree()->broadcast<IHudModes>(HUD_GROUP, [&finale](IHudModes& hud) { finale = finale || hud.is_finale(); });
   if (finale) return;
   mode = Mode::PAUSED;
-  tree()->set_paused(true);
+  // The host keeps simulating in a networked game: only this player's hands leave the keys.
+  if (_networked()) {
+    if (PlayerRoot* p = _player.get()) p->use_local_input = false;
+  } else {
+    tree()->set_paused(true);
+  }
   _lock_interface(true);
   music_target = MUSIC_PAUSE;
   SaveGame::save();
@@ -402,17 +618,21 @@ void GameFlow::_through_fade(std::function<void()> action) {
 
 void GameFlow::start_new() {
   _through_fade([this] {
-    SaveGame::begin_new_climb();
-    SaveGame::run_hard = Difficulty::is_hard();
-    SaveGame::save();
-    for (eng::Node* n : tree()->nodes_in_group(Campfire::GROUP))
-      if (auto* fire = dynamic_cast<Campfire*>(n)) fire->set_lit(fire->camp_id == Campfire::BASE_ID);
-    SaveGame::notify(tree(), "camps");
+    _new_climb_on_save();
     summit_reached = false;
     _warp(BASE_SPAWN, 0.0f, std::string(BASE_TITLE));
     _leave_menu();
     tree()->broadcast<IHudModes>(HUD_GROUP, [](IHudModes& hud) { hud.show_title(); });
   });
+}
+
+void GameFlow::_new_climb_on_save() {
+  SaveGame::begin_new_climb();
+  SaveGame::run_hard = Difficulty::is_hard();
+  SaveGame::save();
+  for (eng::Node* n : tree()->nodes_in_group(Campfire::GROUP))
+    if (auto* fire = dynamic_cast<Campfire*>(n)) fire->set_lit(fire->camp_id == Campfire::BASE_ID);
+  SaveGame::notify(tree(), "camps");
 }
 
 void GameFlow::continue_last() { travel_to(SaveGame::last_camp); }
@@ -421,6 +641,12 @@ void GameFlow::travel_to(std::string_view camp_id) {
   if (Team::race_active()) {
     _leave_menu();
     _toast(std::string(RACE_TOAST), TOAST_SECONDS);
+    return;
+  }
+  // A client asks its host, who warps it; the menu goes at once.
+  if (const CoopSession* s = _coop.get(); s && s->kind == CoopSession::Kind::CLIENT) {
+    if (CoopNet* n = s->net.get()) n->request_warp(camp_id);
+    _leave_menu();
     return;
   }
   _through_fade([this, id = std::string(camp_id)]() mutable {
@@ -574,10 +800,38 @@ void GameFlow::_step_celebration(double dt) {
   if (celebration_time >= SUMMIT_SHOW) celebrating = false;
 }
 
+// --- the co-op finale and the race restart ----------------------------------------------------------
+
+void GameFlow::team_finale(const TeamSummary& summary) {
+  celebrate();
+  if (!is_inside_tree()) return;
+  if (Juice* juice = Juice::of(this)) {
+    const Vector3 centre = _summit_centre();
+    for (int i = 0; i < 6; ++i) {
+      const float a = eng::deg_to_rad(60.0f * float(i));
+      const float height = _rng.randf_range(FINALE_RISE_MIN, FINALE_RISE_MAX);
+      juice->firework(centre + Vector3(FINALE_RING * std::sin(a), 1.0f, FINALE_RING * std::cos(a)), height);
+    }
+  }
+  tree()->broadcast<ITeamHud>(ITeamHud::GROUP, [&](ITeamHud& hud) { hud.show_finale(summary); });
+}
+
+void GameFlow::restart_race() {
+  CoopSession* session = _coop.get();
+  if (!session || !session->in_game || session->kind == CoopSession::Kind::CLIENT) return;
+  Team* team = session->team.get();
+  if (!team) return;
+  session->warp_all(find_fire(Campfire::BASE_ID));
+  team->start_race();
+  tree()->broadcast<ITeamHud>(ITeamHud::GROUP, [](ITeamHud& hud) { hud.hide_finale(); });
+  celebrating = false;
+}
+
 // --- per frame and per tick ------------------------------------------------------------------------------
 
 void GameFlow::_process(double dt) {
   if (!_set_up) return;
+  _step_server(dt);
   if (mode == Mode::MENU) _place_menu_camera(dt);
   _step_celebration(dt);
   if (mode == Mode::PLAY && real_run && SaveGame::climbing) {
@@ -600,9 +854,31 @@ void GameFlow::_step_music(double dt) {
 }
 
 void GameFlow::_physics_process(double) {
-  if (!_set_up || mode != Mode::MENU) return;
-  // The hidden climber lets go of everything and stands idle behind the title menu.
-  if (Climber* c = _climber.get()) c->push_input(ClimbInputFrame{});
+  if (!_set_up) return;
+  Climber* c = _climber.get();
+  if (!c) return;
+  if (mode == Mode::MENU) {
+    // The hidden climber lets go of everything and stands idle behind the title menu.
+    const CoopSession* s = _coop.get();
+    if (!s || !s->in_game) c->push_input(ClimbInputFrame{});
+  } else if (mode == Mode::PAUSED && _networked()) {
+    c->push_input(hold_frame(c->last_input, std::int64_t(tree()->physics_frames())));
+  }
+}
+
+ClimbInputFrame GameFlow::hold_frame(const ClimbInputFrame& last, std::int64_t tick) {
+  ClimbInputFrame f = ClimbInputFrame::from_dict(last.to_dict());
+  f.move = eng::Vector2(0.0f);
+  f.move_world = Vector3(0.0f);
+  f.pull = false;
+  f.jump_pressed = false;
+  f.respawn_pressed = false;
+  f.chalk_pressed = false;
+  f.clip_pressed = false;
+  f.warp_pressed = false;
+  f.emote = ClimbInputFrame::EMOTE_NONE;
+  f.tick = tick;
+  return f;
 }
 
 bool GameFlow::_unhandled_input(const eng::InputEvent& event) {
@@ -623,6 +899,128 @@ void GameFlow::_pause_key() {
 }
 
 void GameFlow::_save_now() { SaveGame::save(); }
+
+// --- the dedicated server ------------------------------------------------------------------------------
+
+void GameFlow::_start_server() {
+  OrbitCamera::pause_opens_menu = false;
+  auto session = std::make_unique<CoopSession>();
+  session->setup(parent(), _player.get(), this);
+  _coop = eng::Handle<CoopSession>(add_child(std::move(session)));
+  _coop->changed.connect(this, [this] { _refresh_lobby_dolls(); });
+  _new_climb_on_save();
+  summit_reached = false;
+  if (PlayerRoot* p = _player.get()) {
+    p->set_visible(false);
+    p->use_local_input = false;
+  }
+  _warp(BASE_SPAWN, 0.0f, std::string(BASE_TITLE));
+  mode = Mode::PLAY;
+  _lock_interface(false);
+  if (!_open_server_room(false)) return;
+  CoopNet* net = _coop->net.get();
+  say_out(eng::fmt("ТЕЗ-0 dedicated server: комната открыта, порт %d, код %s", net ? net->port : 0,
+                   net ? net->code : std::string()));
+}
+
+bool GameFlow::_open_server_room(bool again) {
+  CoopSession* session = _coop.get();
+  if (!session) return false;
+  _apply_server_settings(*session->_ensure_net());
+  const CoopNet::Error err = session->begin_server(SERVER_ROOM);
+  if (err != CoopNet::Error::OK) {
+    say_err(again ? eng::fmt("ТЕЗ-0 сервер: не удалось переоткрыть комнату — %d", int(err))
+                  : eng::fmt("ТЕЗ-0 сервер: не удалось открыть комнату (порт занят?) — %d", int(err)));
+    _server_failed = true;
+    _quit_with(1);
+    return false;
+  }
+  _retire_primary();
+  _hook_net();
+  CoopNet* net = session->net.get();
+  if (net && !server_ip_hint.empty()) net->code = CoopNet::ip_to_code(server_ip_hint, net->port);
+  if (!session->in_game) session->start_game();
+  return true;
+}
+
+void GameFlow::_apply_server_settings(CoopNet& net) const {
+  int port = 0;
+  if (env_port(ENV_PORT, &port)) net.settings.port = port;
+  if (env_port(ENV_DISCOVERY_PORT, &port)) net.settings.discovery_port = port;
+  if (const char* ip = env_text(ENV_BEACON_IP); ip && eng::NetAddress::is_dotted_ipv4(ip)) net.settings.beacon_ip = ip;
+  if (const char* ip = env_text(ENV_BIND_IP); ip && eng::NetAddress::is_dotted_ipv4(ip)) net.settings.bind_ip = ip;
+}
+
+// The server's own climber stays hidden at the spawn and takes no part: no body meets it, no
+// trigger hears it, it holds its place as a puppet and nothing ticks it. Ending a session frees
+// the own climber's puppet state, so this follows every opening of the room.
+void GameFlow::_retire_primary() {
+  if (Climber* c = _climber.get()) {
+    c->set_collision_layer(0);
+    c->set_collision_mask(0);
+    c->set_linear_velocity(Vector3(0.0f));
+    c->set_angular_velocity(Vector3(0.0f));
+    c->puppet = true;
+    c->net_target = BASE_SPAWN;
+    c->net_velocity = Vector3(0.0f);
+  }
+  if (PlayerRoot* p = _player.get()) p->set_process_mode(ProcessMode::DISABLED);
+}
+
+void GameFlow::_quit_with(int code) {
+  if (!is_inside_tree()) return;
+  if (auto* loop = tree()->service<eng::MainLoop>()) loop->quit(code);
+}
+
+void GameFlow::_step_server(double dt) {
+  CoopSession* session = _coop.get();
+  if (!server_mode || !session || _server_failed) {
+    server_idle = -1.0;
+    return;
+  }
+  // A room whose transport is gone, however it went, is opened again: only clients hear `ended`.
+  if (session->kind == CoopSession::Kind::HOST) {
+    const CoopNet* net = session->net.get();
+    if (!net || !net->is_host() || !net->transport()) {
+      _server_net_ended("комната закрылась");
+      if (_server_failed) return;
+    }
+  }
+  if (!session->in_game) {
+    server_idle = -1.0;
+    return;
+  }
+  const Team* team = session->team.get();
+  const bool done = team && team->finale_done;
+  if (!done || session->count() > 0) {
+    server_idle = -1.0;
+    return;
+  }
+  if (server_idle < 0.0) server_idle = 0.0;
+  server_idle += dt;
+  if (server_idle >= SERVER_IDLE_RESET) {
+    server_idle = -1.0;
+    _reset_server_run();
+  }
+}
+
+void GameFlow::_reset_server_run() {
+  _new_climb_on_save();
+  summit_reached = false;
+  celebrating = false;
+  CoopSession* session = _coop.get();
+  if (session && session->in_game) session->reset_run_for_next_group();
+  if (session) session->start_game();
+  say_out("ТЕЗ-0 сервер: бег завершён, мир сброшен — жду следующую группу");
+}
+
+void GameFlow::_server_net_ended(const std::string& reason) {
+  if (_server_failed) return;
+  say_out(eng::fmt("ТЕЗ-0 сервер: сеть завершилась (%s) — перезапуск комнаты", reason));
+  if (CoopSession* session = _coop.get()) session->end();
+  _lock_interface(false);
+  _open_server_room(true);
+}
 
 void GameFlow::quit_game() {
   SaveGame::save();

@@ -15,7 +15,13 @@
 #include "engine/core/pcg32.h"
 #include "engine/core/transform3d.h"
 #include "engine/scene/node.h"
+#include "coop/coop_net.h"
+#include "game/i_coop_flow.h"
 #include "game/i_game_flow.h"
+#include "game/i_race_restart.h"
+#include "game/i_team_finale.h"
+#include "player/input/climb_input_frame.h"
+#include "ui/i_coop_menu_flow.h"
 #include "ui/i_menu_flow.h"
 
 namespace eng {
@@ -28,13 +34,21 @@ namespace tez {
 
 class Campfire;
 class Climber;
+class CoopNet;
 class CoopSession;
 class HeroDoll;
 class LevelBuilder;
 class MainMenu;
 class PlayerRoot;
 
-class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public ISaveListener {
+class GameFlow : public eng::Node,
+                 public IGameFlow,
+                 public IMenuFlow,
+                 public ICoopMenuFlow,
+                 public ICoopFlow,
+                 public ISaveListener,
+                 public ITeamFinale,
+                 public IRaceRestart {
  public:
   enum class Mode { MENU, PLAY, PAUSED };
 
@@ -69,6 +83,25 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   static constexpr std::string_view CAMPS_REASON = "Все 6 костров разожжены!";
   static constexpr std::string_view FINDS_REASON = "Все 16 тайников найдены!";
   static constexpr std::string_view RACE_TOAST = "В гонке к кострам не переносятся — только своими руками!";
+  // Seconds the co-op start toasts and a late gamepad's welcome show.
+  static constexpr float COOP_TOAST_SECONDS = 3.5f;
+  static constexpr float PAD_JOIN_SECONDS = 2.5f;
+
+  // --- the dedicated server ------------------------------------------------------------------------
+  // The room's name in its beacon.
+  static constexpr std::string_view SERVER_ROOM = "ТЕЗ-0 · Онлайн";
+  // Seconds an empty room waits after a group's finale before the world is reset.
+  static constexpr double SERVER_IDLE_RESET = 15.0;
+  // Where the server's room is opened and announced, for tests and unusual hosts: the first game
+  // port, the beacon's port, where the beacon goes and the address bound.
+  static constexpr const char* ENV_PORT = "TEZ_COOP_PORT";
+  static constexpr const char* ENV_DISCOVERY_PORT = "TEZ_COOP_DISCOVERY_PORT";
+  static constexpr const char* ENV_BEACON_IP = "TEZ_COOP_BEACON_IP";
+  static constexpr const char* ENV_BIND_IP = "TEZ_COOP_BIND_IP";
+  // This process runs as the dedicated server (known before the flow enters the tree: its
+  // progress then lives in memory only) and the address its room code is made from.
+  static inline bool server_mode = false;
+  static inline std::string server_ip_hint;
 
   // One frame of a menu shot: the camera's position, what it looks at, and the framing shift
   // (how many half-widths right of the centre the subject sits).
@@ -98,6 +131,16 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   void celebrate();
   void on_summit();
 
+  // --- the co-op finale -------------------------------------------------------------------------
+  // Fireworks start this far out from the summit centre, and rise this high (m).
+  static constexpr float FINALE_RING = 6.0f;
+  static constexpr float FINALE_RISE_MIN = 12.0f;
+  static constexpr float FINALE_RISE_MAX = 18.0f;
+  // ITeamFinale: the celebration, six fireworks round the summit, then the team overlay's cards.
+  void team_finale(const TeamSummary& summary) override;
+  // IRaceRestart
+  void restart_race() override;
+
   // --- camps --------------------------------------------------------------------------------------
   std::vector<Campfire*> fires() const override;
   Campfire* find_fire(std::string_view camp_id) const override;
@@ -107,6 +150,25 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   void open_camps_menu(std::string_view camp_id) override;
   // ISaveListener: collection rewards and the hard-run flag.
   void on_save_changed(std::string_view what) override;
+
+  // --- co-op from the menu ---------------------------------------------------------------------
+  CoopNet::Error coop_host() override;
+  CoopNet::Error coop_join(std::string_view text) override;
+  CoopNet::Error coop_join_room(std::string_view ip, int port) override;
+  void coop_local() override;
+  void coop_leave_lobby() override;
+  void coop_start() override;
+  // ICoopFlow: the host's start reached this client.
+  void coop_client_started() override;
+  // The lobby's staging: its camera circling the base fire and one seated doll per place.
+  void set_lobby_view(bool on);
+  bool lobby_view() const { return _lobby_view; }
+  // The lobby camera t seconds after the staging began, for the fire at fire.
+  static Shot lobby_shot(double t, const eng::Vector3& fire);
+
+  // What a paused player's climber is fed in a networked game: the last frame's grips, look,
+  // tuck and difficulty flags, no motion, pull, presses or emote, at that tick.
+  static ClimbInputFrame hold_frame(const ClimbInputFrame& last, std::int64_t tick);
 
   // --- the menu camera -----------------------------------------------------------------------------
   // Shot index (0..2) at t seconds, for the fire at fire and the seat at seat.
@@ -130,6 +192,9 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   double firework_countdown = 0.0;
   double autosave_time = 0.0;
   float music_target = MUSIC_SILENT;
+  double lobby_time = 0.0;
+  // Seconds the server's room has been empty since its group's finale; -1 while off.
+  double server_idle = -1.0;
   bool is_set_up() const { return _set_up; }
 
   LevelBuilder* world() const;
@@ -154,11 +219,33 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
 
  private:
   void _setup();
+  // The dedicated server: its start, each frame, the reset between groups, the room reopened.
+  void _start_server();
+  void _step_server(double dt);
+  void _reset_server_run();
+  void _server_net_ended(const std::string& reason);
+  // Opens the room, hooks it and starts the game; false (the error line written, the process
+  // quitting with 1) when no port could be had.
+  bool _open_server_room(bool again);
+  void _apply_server_settings(CoopNet& net) const;
+  void _retire_primary();
+  void _quit_with(int code);
+  // A new climb on the save and the campfires: nothing lit but the base camp.
+  void _new_climb_on_save();
   void _connect_system();
   void _build_menu_scene();
   // The lobby's seated dolls follow the roster on every change of the co-op session.
   void _refresh_lobby_dolls();
   void _place_menu_camera(double dt);
+  // The network layer's end, status and room events, hooked once per layer object.
+  void _hook_net();
+  void _on_net_ended(const std::string& reason);
+  // After a begin of the session: on OK the layer hooked and the lobby staged; err unchanged.
+  CoopNet::Error _entered(CoopNet::Error err);
+  // A free gamepad's A during a local climb joins it (the event goes on).
+  bool _pad_join(const eng::InputEvent& event);
+  // A networked co-op game: the session is a host or a client.
+  bool _networked() const;
   void _leave_menu();
   void _lock_interface(bool on);
   void _through_fade(std::function<void()> action);
@@ -179,6 +266,8 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   eng::Handle<eng::Node> _hud;
   eng::Handle<MainMenu> _menu;
   eng::Handle<CoopSession> _coop;
+  eng::Handle<CoopNet> _hooked_net;
+  bool _server_failed = false;
   eng::Handle<eng::Node3D> _menu_scene;
   eng::Handle<HeroDoll> _doll;
   eng::Handle<eng::Camera3D> _menu_cam;
@@ -186,6 +275,7 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   std::array<eng::Handle<HeroDoll>, 4> _lobby_dolls;
   std::array<eng::Vector3, 4> _lobby_seats{};
   eng::Pcg32 _rng{FX_SEED};
+  bool _lobby_view = false;
 };
 
 }  // namespace tez
