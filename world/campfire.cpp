@@ -59,7 +59,8 @@ void Campfire::_build() {
   for (int i = 0; i < STONES; ++i) {
     const float a = static_cast<float>(i) * static_cast<float>(eng::kTau) / STONES;
     WorldKit::add_mesh(this, stone, eng::Transform3D(Vector3(std::cos(a) * 0.48f * k, 0.07f, std::sin(a) * 0.48f * k)),
-                       C_STONE);
+                       C_STONE)
+        ->set_static(true);
   }
   // Three logs lying across each other at 60° steps.
   auto* logs = make_child<eng::Node3D>("Logs");
@@ -68,7 +69,9 @@ void Campfire::_build() {
   for (int i = 0; i < LOGS; ++i) {
     const eng::Basis lying = eng::Basis(Vector3(0, 1, 0), static_cast<float>(i) * static_cast<float>(eng::kPi) / 3.0f) *
                              eng::Basis(Vector3(0, 0, 1), 0.5f * static_cast<float>(eng::kPi));
-    WorldKit::add_mesh(logs, log, eng::Transform3D(lying, Vector3(0.0f, 0.11f, 0.0f)), C_CHAR, LOG_OUTLINE);
+    // Still: lighting the fire only recolours them, so they are drawn with the still world.
+    WorldKit::add_mesh(logs, log, eng::Transform3D(lying, Vector3(0.0f, 0.11f, 0.0f)), C_CHAR, LOG_OUTLINE)
+        ->set_static(true);
   }
 
   auto embers = std::make_unique<eng::MeshInstance3D>(WorldKit::faceted(*WorldKit::sphere(0.2f * k, 8, 5)),
