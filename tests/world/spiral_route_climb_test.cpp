@@ -1,8 +1,10 @@
 // A real climber on segments the route lays on a test mountain: riding the hoist up and
 // stepping off onto its landing, climbing a column of pegs from its deck to its top and
-// mantling onto it, and the wet holds of a waterfall against the dry crimps beside it.
+// mantling onto it, going up a waterfall's wet holds to above the fall, and the wet holds of a
+// waterfall against the dry crimps beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,46 @@ class SegmentClimbTest : public ClimberFixture {
     Climber* c = spawn(route->fr.p(x, y + 1.0f, z), 1.0f);
     hold_frame(c, ClimbInputFrame(), 60);
     return c;
+  }
+
+  // From the deck, each hand in turn takes the next hold of holds, the other keeping its grip.
+  // Fails naming the first hold out of reach and its height above y, the segment's foot.
+  void climb(Climber* c, const std::vector<Hold*>& holds, float y) {
+    for (std::size_t i = 0; i < holds.size(); ++i) {
+      const int hand = i % 2 == 0 ? Climber::RIGHT : Climber::LEFT;
+      const int other = 1 - hand;
+      const Vector3 target = holds[i]->global_position();
+      ClimbInputFrame f = aim(target, hand == Climber::LEFT, hand == Climber::RIGHT);
+      if (i > 0) {
+        f.grab_left = f.grab_left || other == Climber::LEFT;
+        f.grab_right = f.grab_right || other == Climber::RIGHT;
+      }
+      // Let go of what this hand held, then reach.
+      ClimbInputFrame release = f;
+      (hand == Climber::LEFT ? release.grab_left : release.grab_right) = false;
+      hold_frame(c, release, 2);
+      f.pull = true;
+      int ticks = 0;
+      while (ticks < 90 && !(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])) {
+        hold_frame(c, f, 1);
+        ++ticks;
+      }
+      ASSERT_TRUE(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])
+          << "hold " << i << " out of reach at height " << route->fr.local_of(target).y - y;
+      hold_frame(c, f, 20);
+    }
+  }
+  // Hanging from top with both hands, pulling in toward the face, a jump press mantles over.
+  void mantle(Climber* c, Hold* top) {
+    ClimbInputFrame f = aim(top->global_position(), true, true);
+    f.pull = true;
+    f.move_world = -route->fr.nh;
+    f.move = eng::Vector2(0.0f, 1.0f);
+    for (int i = 0; i < 60 && !c->can_mantle; ++i) hold_frame(c, f, 1);
+    ASSERT_TRUE(c->can_mantle);
+    f.jump_pressed = true;
+    hold_frame(c, f, 1);
+    hold_frame(c, ClimbInputFrame(), 90);
   }
 
   LevelBuilder lb;  // only its fixture builders and second stream; never built
@@ -115,45 +157,33 @@ TEST_F(SegmentClimbTest, AClimberGoesUpAColumnOfPegsHandOverHandAndMantlesOntoIt
   // From the deck in front of the column, each hand in turn takes the next hold up.
   Climber* c = stand(x0 - 1.5f, y, 1.6f);
   ASSERT_TRUE(c->grounded);
-  for (std::size_t i = 0; i < holds.size(); ++i) {
-    const int hand = i % 2 == 0 ? Climber::RIGHT : Climber::LEFT;
-    const int other = 1 - hand;
-    const Vector3 target = holds[i]->global_position();
-    ClimbInputFrame f = aim(target, hand == Climber::LEFT, hand == Climber::RIGHT);
-    if (i > 0) {
-      f.grab_left = f.grab_left || other == Climber::LEFT;
-      f.grab_right = f.grab_right || other == Climber::RIGHT;
-    }
-    // Let go of what this hand held, then reach.
-    ClimbInputFrame release = f;
-    (hand == Climber::LEFT ? release.grab_left : release.grab_right) = false;
-    hold_frame(c, release, 2);
-    f.pull = true;
-    int ticks = 0;
-    while (ticks < 90 && !(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])) {
-      hold_frame(c, f, 1);
-      ++ticks;
-    }
-    ASSERT_TRUE(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])
-        << "hold " << i << " out of reach at height " << route->fr.local_of(target).y - y;
-    hold_frame(c, f, 20);
-  }
+  ASSERT_NO_FATAL_FAILURE(climb(c, holds, y));
   // Hanging on the top lip, the climber's body is well up the column, off the deck.
   EXPECT_GT(route->fr.local_of(c->global_position()).y, y + 2.8f);
   EXPECT_FALSE(c->grounded);
-
-  // Pulling in toward the face, a jump press mantles onto the column's top.
-  ClimbInputFrame f = aim(top->global_position(), true, true);
-  f.pull = true;
-  f.move_world = -route->fr.nh;
-  f.move = eng::Vector2(0.0f, 1.0f);
-  for (int i = 0; i < 60 && !c->can_mantle; ++i) hold_frame(c, f, 1);
-  ASSERT_TRUE(c->can_mantle);
-  f.jump_pressed = true;
-  hold_frame(c, f, 1);
-  hold_frame(c, ClimbInputFrame(), 90);
+  ASSERT_NO_FATAL_FAILURE(mantle(c, top));
   EXPECT_TRUE(c->grounded);
   EXPECT_GT(route->fr.local_of(c->global_position()).y, y + 4.0f) << "standing on the column's top";
+}
+
+TEST_F(SegmentClimbTest, AClimberGoesUpTheWaterfallsWetHoldsAndMantlesOntoItsTop) {
+  const float y = route->cy;
+  const float size = 4.5f;
+  route->_run(Seg::sized(Kind::WATERFALL, size));
+  std::vector<Hold*> holds;
+  for (Hold* h : descendants_of<Hold>(route->root))
+    if (h->kind == Hold::Kind::JUG || h->kind == Hold::Kind::KNOB) holds.push_back(h);
+  ASSERT_GE(holds.size(), 4u);
+  std::sort(holds.begin(), holds.end(), [&](Hold* a, Hold* b) {
+    return route->fr.local_of(a->global_position()).y < route->fr.local_of(b->global_position()).y;
+  });
+  Climber* c = stand(route->fr.local_of(holds[0]->global_position()).x, y, 1.2f);
+  ASSERT_TRUE(c->grounded);
+  ASSERT_NO_FATAL_FAILURE(climb(c, holds, y));
+  EXPECT_FALSE(c->grounded);
+  ASSERT_NO_FATAL_FAILURE(mantle(c, holds.back()));
+  EXPECT_TRUE(c->grounded);
+  EXPECT_GT(route->fr.local_of(c->global_position()).y, y + size) << "standing above the fall";
 }
 
 TEST_F(SegmentClimbTest, HandsOnTheWaterfallsHoldsGetWetAndOnTheCrimpsBesideItStayDry) {
