@@ -1,7 +1,7 @@
 // A real climber on segments the route lays on a test mountain: riding the hoist up and
 // stepping off onto its landing, climbing a column of pegs from its deck to its top and
-// mantling onto it, going up a waterfall's wet holds to above the fall, and the wet holds of a
-// waterfall against the dry crimps beside it.
+// mantling onto it, going up a waterfall's wet holds to above the fall, riding a hook from its
+// start deck to the far one, and the wet holds of a waterfall against the dry crimps beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "tests/player/climber_fixture.h"
 #include "tests/support/node_query.h"
 #include "world/level_builder.h"
+#include "world/mech/cable_line.h"
 #include "world/mech/lift_pair.h"
 #include "world/spiral_route.h"
 #include "world/world_kit.h"
@@ -184,6 +185,55 @@ TEST_F(SegmentClimbTest, AClimberGoesUpTheWaterfallsWetHoldsAndMantlesOntoItsTop
   ASSERT_NO_FATAL_FAILURE(mantle(c, holds.back()));
   EXPECT_TRUE(c->grounded);
   EXPECT_GT(route->fr.local_of(c->global_position()).y, y + size) << "standing above the fall";
+}
+
+TEST_F(SegmentClimbTest, AClimberTakesAPassingHookRidesItUpAndDropsOffOntoTheFarDeck) {
+  const float y = route->cy;
+  const float x0 = route->cx;
+  const float length = 7.5f;
+  const float rise = 3.5f;
+  eng::Log::Capture quiet;
+  route->_run(Seg::hooks(length, rise, false));
+  auto* line = dynamic_cast<CableLine*>(route->mechs_of("hooks").at(0));
+  ASSERT_NE(line, nullptr);
+  ASSERT_GT(line->hook_count(), 0);
+
+  // Under the start of the cable, both hands reach for the nearest handle until one holds.
+  Climber* c = stand(x0 - 1.0f, y, 1.25f);
+  ASSERT_TRUE(c->grounded);
+  auto nearest = [&]() {
+    Hold* best = nullptr;
+    float d = 1e9f;
+    for (int i = 0; i < line->hook_count(); ++i)
+      if (Hold* h = line->hook_hold(i)) {
+        const float e = glm::length(h->global_position() - c->global_position());
+        if (e < d) d = e, best = h;
+      }
+    return best;
+  };
+  auto holding = [&]() { return c->hands[Climber::LEFT].is_gripped() || c->hands[Climber::RIGHT].is_gripped(); };
+  for (int i = 0; i < 900 && !holding(); ++i) hold_frame(c, aim(nearest()->global_position(), true, true), 1);
+  ASSERT_TRUE(holding()) << "no handle came within reach of the start deck";
+
+  // Hanging on, the hook carries the climber up the line until its handle lets go.
+  float highest = route->fr.local_of(c->global_position()).y;
+  int ridden = 0;
+  for (; ridden < 1200 && holding(); ++ridden) {
+    ClimbInputFrame f;
+    f.grab_left = f.grab_right = true;
+    hold_frame(c, f, 1);
+    highest = std::max(highest, route->fr.local_of(c->global_position()).y);
+  }
+  EXPECT_FALSE(holding()) << "still hanging after " << ridden << " ticks";
+  EXPECT_GT(highest, y + rise);
+  hold_frame(c, ClimbInputFrame(), 120);
+  const auto* far = route->find_deck("1.0 верхняя станция");
+  ASSERT_NE(far, nullptr);
+  const Vector3 at = route->fr.local_of(c->global_position());
+  EXPECT_TRUE(c->grounded);
+  EXPECT_GE(at.x, far->xl);
+  EXPECT_LE(at.x, far->xr);
+  EXPECT_NEAR(at.y, far->y + 0.9f, 0.4f) << "standing on the far deck, not fallen below it";
 }
 
 TEST_F(SegmentClimbTest, HandsOnTheWaterfallsHoldsGetWetAndOnTheCrimpsBesideItStayDry) {
