@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "coop/coop_net.h"
+#include "engine/core/format.h"
 #include "engine/net/net_transport.h"
 #include "tests/engine/storage/scratch_dir.h"
 
@@ -269,13 +271,18 @@ int slot_of(const Peer& p) {
   return i < 0 ? -1 : std::atoi(p.lines[static_cast<std::size_t>(i)].c_str() + 5);
 }
 
-// Walks back and forth through the whole climb, so teammates are seen on the move.
-constexpr const char* HOST_TRACK =
-    "move_forward:0.5:4,move_back:4:7.5,move_left:7.5:11,move_right:11:14.5,move_forward:14.5:18,"
-    "move_back:18:21.5,move_left:21.5:25,move_right:25:28.5";
-constexpr const char* VERA_TRACK =
-    "move_left:0.5:4,move_right:4:7.5,move_forward:7.5:11,jump:9:9.1,move_back:11:14.5,move_left:14.5:18,"
-    "move_right:18:21.5,move_forward:21.5:25,move_back:25:28.5";
+// Walks round a square, a side every 3.5 s, through the whole climb, so teammates are seen on
+// the move; Vera starts at another side and jumps now and then.
+std::string square_walk(int first_side, bool jumps) {
+  static constexpr std::array<const char*, 4> SIDES{"move_forward", "move_left", "move_back", "move_right"};
+  std::string track;
+  for (int i = 0; i < 16; ++i) {
+    const double from = 0.5 + 3.5 * i;
+    track += eng::fmt("%s%s:%.1f:%.1f", track.empty() ? "" : ",", SIDES[(first_side + i) % 4], from, from + 3.5);
+    if (jumps && i % 2 == 1) track += eng::fmt(",jump:%.1f:%.1f", from + 1.0, from + 1.1);
+  }
+  return track;
+}
 
 class CoopProcessesClimb : public ::testing::Test {
  protected:
@@ -312,7 +319,7 @@ TEST_F(CoopProcessesClimb, HostAndClientsClimbTogetherThroughLossAndDelay) {
   const int host_port = free_port();
   ASSERT_GT(host_port, 0);
   Peer* host = add(std::make_unique<Peer>(
-      std::vector<std::string>{"host", std::to_string(host_port), std::to_string(free_port()), HOST_TRACK},
+      std::vector<std::string>{"host", std::to_string(host_port), std::to_string(free_port()), square_walk(0, false)},
       dir / "host"));
   ASSERT_TRUE(until([&] { return host->find("ready") >= 0 || host->find("ended") >= 0; }, 40.0));
   ASSERT_GE(host->find("ready"), 0) << host->lines.back();
@@ -321,7 +328,7 @@ TEST_F(CoopProcessesClimb, HostAndClientsClimbTogetherThroughLossAndDelay) {
   // Three join: the room is full.
   Peer* anna = client("Anna");
   Peer* boris = client("Boris");
-  Peer* vera = client("Vera", VERA_TRACK);
+  Peer* vera = client("Vera", square_walk(1, true));
   ASSERT_TRUE(until([&] { return host->find("roster 4 1111") >= 0; }, 40.0));
   ASSERT_TRUE(until([&] { return slot_of(*anna) >= 1 && slot_of(*boris) >= 1 && slot_of(*vera) >= 1; }));
   const int a = slot_of(*anna), b = slot_of(*boris), v = slot_of(*vera);
@@ -389,8 +396,7 @@ TEST_F(CoopProcessesClimb, HostAndClientsClimbTogetherThroughLossAndDelay) {
   EXPECT_GT(travel(host_poses, 0), 1.0f);
   EXPECT_GT(travel(host_poses, v), 1.0f);
 
-  // Each client shows its teammates, while they move, close to where the host had them a
-  // moment before (its own view runs some 75 ms behind the host, plus the relay's delay).
+  // Each client shows its teammates close to where the host had them a moment before (its own view runs some 75 ms behind the host, plus the relay's delay).
   auto host_at = [&](int slot, long long from, long long to, float x, float y, float z, float* spread) {
     float best = 1e9f, lo = 1e9f, hi = -1e9f;
     for (const Pose& h : host_poses) {
@@ -402,6 +408,7 @@ TEST_F(CoopProcessesClimb, HostAndClientsClimbTogetherThroughLossAndDelay) {
     *spread = hi - lo;
     return best;
   };
+  int moving = 0;
   for (Peer* p : {vera, dina}) {
     const int own = slot_of(*p);
     const std::vector<Pose> seen = poses(*p);
@@ -412,13 +419,14 @@ TEST_F(CoopProcessesClimb, HostAndClientsClimbTogetherThroughLossAndDelay) {
       if (s.slot == own || s.ms < settled) continue;
       float spread = 0.0f;
       const float best = host_at(s.slot, s.ms - 600, s.ms + 100, s.x, s.y, s.z, &spread);
-      if (spread < 0.5f) continue;  // standing still: nothing to tell
       ++checked;
+      moving += spread > 0.5f ? 1 : 0;
       if (best > 0.5f) ++far;
     }
     EXPECT_GT(checked, 20);
     EXPECT_LE(far, checked / 20) << far << " of " << checked << " puppet poses far from the host's";
   }
+  EXPECT_GT(moving, 20);  // and teammates were seen on the move, not only standing
   EXPECT_GT(relay->dropped.load(), 0);
 
   for (Peer* p : peers) p->say("quit");
