@@ -486,6 +486,17 @@ void GlBackend::draw(const RenderFrame& frame, RenderStats& stats) {
     return;
   }
   glDisable(GL_SCISSOR_TEST);
+  const Color& bg = frame.environment.clear_color;
+  if (!frame.has_camera && !frame.transparent_background && bg.r <= 0.0f && bg.g <= 0.0f && bg.b <= 0.0f) {
+    // Nothing but black (the screen under split views): bloom and tone mapping keep black
+    // black, so the output is cleared at once.
+    t.output.bind();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    t.drawn = true;
+    return;
+  }
   glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
   _shadows = &_shadow_set(frame.target, w, h);
   _draw_shadows(frame, *_shadows, stats);
