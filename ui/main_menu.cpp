@@ -24,6 +24,9 @@
 #include "ui/big_button.h"
 #include "ui/fire_dot.h"
 #include "ui/i_menu_flow.h"
+#include "ui/icon_studio.h"
+#include "ui/wardrobe_panel.h"
+#include "coop/coop_session.h"
 #include "ui/menu_theme.h"
 #include "world/campfire.h"
 
@@ -102,6 +105,7 @@ void MainMenu::_ready() {
   _build_camps();
   _build_difficulty();
   _build_confirm();
+  _build_wardrobe();
 
   // The fade sits above the whole layer, outside the root, so a warp's black still clears
   // after the menu has closed.
@@ -209,9 +213,8 @@ void MainMenu::refresh_main() {
   button("resume")->set_visible(_in_game);
   button("to_menu")->set_visible(_in_game);
   button("to_menu")->text = "В главное меню";
-  // The co-op screens and the wardrobe open once they exist.
+  // The co-op screens open once they exist.
   button("coop")->hide();
-  button("wardrobe")->hide();
 
   const bool can_continue = SaveGame::climbing;
   BigButton* cont = big_button("continue");
@@ -450,6 +453,22 @@ std::vector<eng::Button*> MainMenu::difficulty_cards() const {
   return out;
 }
 
+// --- wardrobe ---------------------------------------------------------------------------------
+
+void MainMenu::_build_wardrobe() {
+  // The one icon renderer of a normal run; the overlay's banners use it too.
+  make_child<IconStudio>("IconStudio");
+  auto* panel = _root->add_child(std::make_unique<WardrobePanel>());
+  panel->hide();
+  _screens["wardrobe"] = eng::Handle<Control>(panel);
+  _wardrobe = eng::Handle<WardrobePanel>(panel);
+  panel->back_pressed.connect(this, [this] {
+    const CoopSession* session = CoopSession::get_active();
+    const bool to_lobby = session && session->is_active() && !session->in_game && !_in_game;
+    show_screen(to_lobby ? "lobby" : "main");
+  });
+}
+
 // --- screens, back, open and close ---------------------------------------------------------------
 
 void MainMenu::show_screen(std::string_view name) {
@@ -480,6 +499,8 @@ void MainMenu::show_screen(std::string_view name) {
       if (CARD_LEVELS[i] == current) _focus_later(_cards[i].get(), true);
   } else if (_screen == "confirm") {
     _focus_later(button("confirm_no"), true);
+  } else if (_screen == "wardrobe") {
+    if (WardrobePanel* w = wardrobe()) w->refresh();
   }
 }
 
@@ -495,7 +516,10 @@ void MainMenu::_focus_later(eng::Control* target, bool also_in_touch_mode) {
 }
 
 void MainMenu::back() {
-  if (_screen != "main") {
+  const CoopSession* session = CoopSession::get_active();
+  if (_screen == "wardrobe" && session && session->is_active() && !_in_game) {
+    show_screen("lobby");
+  } else if (_screen != "main") {
     show_screen("main");
   } else if (_in_game) {
     if (IMenuFlow* f = _flow()) f->resume();
@@ -519,6 +543,7 @@ void MainMenu::open(bool in_game, std::string_view screen) {
 
 void MainMenu::close() {
   if (_root) _root->hide();
+  if (_wardrobe) _wardrobe->hide();
 }
 
 bool MainMenu::is_open() const { return _root && _root->is_visible(); }
@@ -601,7 +626,10 @@ void MainMenu::flash_fade(double seconds, std::function<void()> action) {
 // --- listeners ----------------------------------------------------------------------------------
 
 void MainMenu::on_save_changed(std::string_view) {
-  if (is_open()) refresh_main();
+  if (!is_open()) return;
+  refresh_main();
+  if (_screen == "wardrobe")
+    if (WardrobePanel* w = wardrobe()) w->refresh();
 }
 
 void MainMenu::on_touch_mode_changed(bool) {

@@ -22,10 +22,12 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/v_box_container.h"
 #include "ui/big_button.h"
+#include "ui/wardrobe_panel.h"
 
 namespace tez {
 
 class IMenuFlow;
+
 
 class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeListener {
  public:
@@ -84,6 +86,7 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   eng::Label* title_label() const { return _title.get(); }
   eng::Label* subtitle_label() const { return _subtitle.get(); }
   eng::Label* stats_label() const { return _stats.get(); }
+  WardrobePanel* wardrobe() const { return _wardrobe.get(); }
   // The camp rows as last built, in list order, with their camp ids.
   std::vector<BigButton*> camp_rows() const;
   const std::vector<std::string>& camp_row_ids() const { return _row_ids; }
@@ -112,6 +115,7 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   void _build_confirm();
   void _build_camps();
   void _build_difficulty();
+  void _build_wardrobe();
   void _rebuild_camp_rows();
   void _focus_later(eng::Control* target, bool also_in_touch_mode);
   void _set_fade(float alpha);
@@ -131,6 +135,7 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   eng::Handle<eng::Label> _title;
   eng::Handle<eng::Label> _subtitle;
   eng::Handle<eng::Label> _stats;
+  eng::Handle<WardrobePanel> _wardrobe;
   eng::Handle<eng::VBoxContainer> _rows;
   std::vector<eng::Handle<BigButton>> _row_buttons;
   std::vector<std::string> _row_ids;
