@@ -69,7 +69,7 @@ void IconStudio::request(std::string_view item_id) {
 
 void IconStudio::prioritize(const std::vector<std::string>& item_ids) {
   for (auto it = item_ids.rbegin(); it != item_ids.rend(); ++it) {
-    if (is_cached(*it)) continue;
+    if (is_cached(*it) || (_busy && *it == _current)) continue;
     _queue.erase(std::remove(_queue.begin(), _queue.end(), *it), _queue.end());
     _queue.push_front(*it);
   }
