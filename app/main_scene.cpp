@@ -13,6 +13,7 @@
 #include "player/orbit_camera.h"
 #include "player/player_root.h"
 #include "player/player_scene.h"
+#include "ui/game_hud.h"
 #include "world/level_builder.h"
 
 namespace tez {
@@ -32,6 +33,7 @@ void build_main_scene(eng::SceneTree& tree) {
   climber->set_position(GameFlow::BASE_SPAWN);
   climber->facing_yaw = 0.0f;
   PlayerRoot* added = main->add_child(std::move(player));
+  main->make_child<GameHUD>("HUD");
   main->make_child<Juice>("Juice");
   main->make_child<GameFlow>("Game");
   tree.set_current_scene(main.get());

@@ -89,7 +89,7 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   // --- modes ------------------------------------------------------------------------------------
   void open_main_menu() override;
   // Refused outside a real run, outside play, without a menu or during the summit view.
-  void open_pause_menu(std::string_view screen = "main");
+  void open_pause_menu(std::string_view screen = "main") override;
   void resume() override;
   void start_new() override;
   void continue_last() override;

@@ -1,5 +1,5 @@
-// The game's spine as the world talks to it: the first member of the group "game_flow" that
-// implements this answers; with none, there is no menu to open.
+// The game's spine as the world and the overlay talk to it: the first member of the group
+// "game_flow" that implements this answers; with none, there is no menu to open.
 #pragma once
 
 #include <string_view>
@@ -15,6 +15,8 @@ class IGameFlow {
   virtual bool menu_available() const = 0;
   // Opens the pause menu on the camps screen, from the camp with that id.
   virtual void open_camps_menu(std::string_view camp_id) = 0;
+  // Opens the pause menu on that screen (refused outside play and during the summit view).
+  virtual void open_pause_menu(std::string_view screen) = 0;
 };
 
 }  // namespace tez

@@ -39,6 +39,7 @@ class CampRecorder : public eng::Node, public IHud, public ITeamCamps, public IS
   void open_camps_menu(std::string_view camp_id) override {
     menus.push_back(eng::fmt("%s%s", camp_id, tree()->in_physics_tick() ? " (inside the step)" : ""));
   }
+  void open_pause_menu(std::string_view screen) override { menus.push_back(eng::fmt("pause %s", screen)); }
 
   bool menu = true;
   std::vector<std::string> toasts;
