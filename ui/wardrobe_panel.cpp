@@ -14,7 +14,7 @@
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/standard_materials.h"
 #include "engine/scene/scene_tree.h"
-#include "engine/ui/color_rect.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/flow_container.h"
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/margin_container.h"
@@ -58,9 +58,24 @@ HeroDoll* WardrobePanel::doll() const { return dynamic_cast<HeroDoll*>(_doll.get
 
 void WardrobePanel::_ready() {
   set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-  auto* back = make_child<eng::ColorRect>("Backdrop", BACKDROP);
+  // The preview's picture is laid under the interface, so the backdrop leaves its window open.
+  auto* back = make_child<Control>("Backdrop");
   back->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
   back->mouse_filter = MouseFilter::IGNORE;
+  back->draw_hook = [this](Control& self, eng::Canvas& canvas) {
+    const eng::Vector2 full = self.size();
+    eng::ViewportControl* view = _preview.get();
+    if (!view || !view->is_visible_in_tree()) {
+      canvas.draw_rect(eng::Rect2(eng::Vector2(0.0f), full), BACKDROP);
+      return;
+    }
+    const eng::Rect2 r(view->global_rect().position - self.global_rect().position, view->global_rect().size);
+    canvas.draw_rect(eng::Rect2(eng::Vector2(0.0f), eng::Vector2(full.x, r.position.y)), BACKDROP);
+    canvas.draw_rect(eng::Rect2(eng::Vector2(0.0f, r.end().y), eng::Vector2(full.x, full.y - r.end().y)), BACKDROP);
+    canvas.draw_rect(eng::Rect2(eng::Vector2(0.0f, r.position.y), eng::Vector2(r.position.x, r.size.y)), BACKDROP);
+    canvas.draw_rect(eng::Rect2(eng::Vector2(r.end().x, r.position.y), eng::Vector2(full.x - r.end().x, r.size.y)),
+                     BACKDROP);
+  };
 
   auto* margins = make_child<eng::MarginContainer>("Margins");
   margins->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
@@ -127,7 +142,9 @@ void WardrobePanel::_build_left(Control* col) {
 
 void WardrobePanel::_build_right(Control* col) {
   auto* frame = col->make_child<eng::PanelContainer>("Frame");
-  frame->style = MenuTheme::panel(eng::Color(0.05f, 0.07f, 0.12f, 0.6f));
+  eng::StyleBox frame_box = MenuTheme::panel();
+  frame_box.draw_center = false;
+  frame->style = frame_box;
   frame->size_flags_vertical = SIZE_EXPAND_FILL;
   frame->mouse_filter = MouseFilter::IGNORE;
   auto* view = frame->make_child<eng::ViewportControl>("Preview");
@@ -167,6 +184,7 @@ void WardrobePanel::_build_stage() {
   vp->update_mode = eng::SubViewport::UpdateMode::WHEN_VISIBLE;
   vp->use_own_environment = true;
   vp->environment.background = eng::Environment::Background::CLEAR_COLOR;
+  vp->environment.clear_color = eng::Color(0.06f, 0.08f, 0.14f, 1.0f);
   vp->environment.ambient_from_sky = false;
   vp->environment.ambient_color = eng::Color(0.55f, 0.62f, 0.85f, 1.0f);
   vp->environment.ambient_energy = 0.55f;
