@@ -179,7 +179,9 @@ void WardrobePanel::_build_stage() {
   auto* vp = make_child<eng::SubViewport>("PreviewWorld");
   vp->set_size(PREVIEW_WIDTH, PREVIEW_HEIGHT);
   vp->own_world = true;
-  vp->transparent_background = true;
+  // Laid onto the screen as it is (the engine does not blend a viewport's picture), so the
+  // stage has a night-blue backdrop of its own rather than a see-through one.
+  vp->transparent_background = false;
   vp->msaa = 4;
   vp->update_mode = eng::SubViewport::UpdateMode::WHEN_VISIBLE;
   vp->use_own_environment = true;
@@ -259,6 +261,8 @@ void WardrobePanel::set_slot(std::string_view slot) {
 
 void WardrobePanel::refresh() {
   SaveGame::ensure();
+  // A save loaded or reset while the panel was away shows on the doll too.
+  if (HeroDoll* d = doll(); d && d->is_inside_tree()) d->apply_outfit(SaveGame::equipped);
   _refresh_tabs();
   int open = 0;
   int all = 0;
