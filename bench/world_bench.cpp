@@ -7,7 +7,8 @@
 // apart), each with the biome decoration shown and hidden; and a frame of the summit finale's flight with
 // 6000 beads out. The program also carries the synthetic whole-world frame of the render
 // benchmark, so the frames are measured in one run: only their ratio is stable on a shared
-// machine.
+// machine. The base camp's frame is also drawn split into two, three (with the team view) and
+// four views, each looking a little aside from the next.
 //
 //   bench_world --benchmark_filter='BM_WorldBuild|BM_BiomeDirectorFrame|BM_GeneratedWorldFrame|BM_FinaleFrame|BM_WholeWorldFrame/'
 //
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "bench/frame_measure.h"
+#include "coop/split_screen.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera_3d.h"
 #include "engine/render/gl/gl_context.h"
@@ -233,6 +235,20 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   camera->far = 2500.0f;
   place_camera(*camera, *world, where, summit);
   camera->make_current();
+  // The third argument splits the screen into that many views.
+  const auto views = static_cast<int>(state.range(2));
+  if (views >= 2) {
+    auto* split = tree.root()->make_child<tez::SplitScreen>();
+    split->setup(std::vector<tez::Climber*>(std::size_t(views == 3 ? 3 : views), nullptr),
+                 std::vector<tez::OrbitCamera*>(std::size_t(views == 3 ? 3 : views), nullptr));
+    for (int i = 0; i < split->view_count(); ++i) {
+      eng::Camera3D* cam = split->view_camera(i);
+      cam->fov = camera->fov;
+      eng::Transform3D t = camera->global_transform();
+      t.basis = eng::Basis(Vector3(0.0f, 1.0f, 0.0f), 0.15f * static_cast<float>(i)) * t.basis;
+      cam->set_global_transform(t);
+    }
+  }
   // The second argument 0 hides the biome decoration, to see what it adds.
   if (auto* decor = world->get_node_as<eng::Node3D>("Decor/BiomeDecor")) decor->set_visible(state.range(1) != 0);
   bench::measure_frames(state, tree, *renderer);
@@ -263,8 +279,11 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GeneratedWorldFrame)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
-    ->ArgNames({"camera", "decor"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}, {1}})
+    ->Args({0, 1, 2})
+    ->Args({0, 1, 3})
+    ->Args({0, 1, 4})
+    ->ArgNames({"camera", "decor", "views"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "coop/split_screen.h"
 #include "coop/team.h"
 #include "coop/team_handles.h"
 #include "core/gear_catalog.h"
@@ -13,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math_funcs.h"
 #include "engine/core/utf8.h"
+#include "engine/input/input.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/storage/config_file.h"
@@ -21,10 +23,12 @@
 #include "game/i_coop_flow.h"
 #include "player/climber.h"
 #include "player/input/local_input_source.h"
+#include "player/input/pad_input_source.h"
 #include "player/orbit_camera.h"
 #include "player/player_root.h"
 #include "player/player_scene.h"
 #include "ui/i_hud.h"
+#include "ui/i_split_hud.h"
 #include "world/campfire.h"
 #include "world/mech/i_rope_unclip.h"
 
@@ -70,6 +74,23 @@ void discard(eng::Node* node) {
   eng::SceneTree* tree = node->tree();
   std::shared_ptr<eng::Node> held(parent->remove_child(node));
   if (tree) tree->call_deferred([held] {});
+}
+
+// The lit campfire nearest to a point; none when no campfire is lit.
+Campfire* nearest_lit_fire(const eng::SceneTree* tree, const Vector3& from) {
+  Campfire* fire = nullptr;
+  float best = std::numeric_limits<float>::infinity();
+  if (!tree) return nullptr;
+  for (eng::Node* n : tree->nodes_in_group(Campfire::GROUP)) {
+    auto* f = dynamic_cast<Campfire*>(n);
+    if (!f || !f->lit) continue;
+    const float d = glm::distance(f->global_position(), from);
+    if (d < best) {
+      best = d;
+      fire = f;
+    }
+  }
+  return fire;
 }
 
 void unclip_belay(Climber& c) {
@@ -130,6 +151,13 @@ std::string CoopSession::clean_kind(const eng::Variant& kind) {
   for (std::string_view known : {KIND_KBD, KIND_PAD, KIND_HOST, KIND_NET})
     if (k == known) return k;
   return std::string(KIND_NET);
+}
+
+eng::Dictionary CoopSession::pad_outfit(int preset) {
+  const PadOutfit& o = PAD_OUTFITS[static_cast<std::size_t>(preset >= 0 && preset < PAD_PRESETS ? preset : 0)];
+  return eng::Dictionary{{"hat", std::string(o.hat)},       {"jacket", std::string(o.jacket)},
+                         {"pack", std::string(o.pack)},     {"gloves", std::string(o.gloves)},
+                         {"chalk", std::string(o.chalk)},   {"rope", std::string(o.rope)}};
 }
 
 eng::Dictionary CoopSession::_clean_entry(const eng::Dictionary& entry, int slot) {
@@ -255,6 +283,7 @@ void CoopSession::_ready() {
 
 void CoopSession::_exit_tree() {
   if (active_session().refers_to(this)) active_session().reset();
+  _restore_joy();
 }
 
 void CoopSession::load_prefs() {
@@ -313,6 +342,7 @@ void CoopSession::begin_local() {
   local_slot = 0;
   roster.fill({});
   roster[0] = _own_entry(KIND_KBD);
+  _strip_joy();
   changed.emit();
 }
 
@@ -369,7 +399,10 @@ CoopNet::Error CoopSession::begin_client_address(std::string_view ip, int port) 
 }
 
 void CoopSession::end() {
-  discard(split.get());
+  if (auto* view = dynamic_cast<SplitScreen*>(split.get())) {
+    view->teardown();
+    _tell_hud_split(false);
+  }
   split.reset();
   for (int slot = 0; slot < MAX; ++slot)
     if (slot != local_slot) despawn(slot);
@@ -395,6 +428,8 @@ void CoopSession::end() {
   }
   for (auto& p : players) p.reset();
   roster.fill({});
+  _pad_preset.fill(-1);
+  _restore_joy();
   in_game = false;
   kind = Kind::SOLO;
   local_slot = 0;
@@ -435,9 +470,21 @@ PlayerRoot* CoopSession::spawn_member(int slot, std::string_view mode, std::opti
   c->player_name = name && name->is_string() ? name->string_ref() : eng::fmt("Игрок %d", slot + 1);
   c->outfit_override = clean_outfit(entry.value(K_OUTFIT).dictionary_ref());
   c->puppet = mode == "puppet";
+  const int device = static_cast<int>(entry.value(K_DEVICE).as_int(0));
+  if (pad) {
+    // The rig's keyboard-and-mouse source gives way to one that reads this gamepad.
+    if (eng::Node* old = made->find_child("InputSource")) {
+      const std::size_t at_index = old->index_in_parent();
+      made->remove_child(old);
+      auto source = std::make_unique<PadInputSource>("InputSource");
+      source->device = device;
+      eng::Node* added = made->add_child(std::move(source));
+      made->move_child(added, at_index);
+    }
+  }
   if (rig) {
     if (pad) {
-      rig->pad_device = static_cast<int>(entry.value(K_DEVICE).as_int(0));
+      rig->pad_device = device;
     } else {
       rig->remote = true;
     }
@@ -474,6 +521,7 @@ void CoopSession::despawn(int slot) {
     if (Climber* c = p->climber.get()) t->remove_member(c);
   discard(p);
   ref.reset();
+  if (split.get()) _rebuild_split();
 }
 
 Campfire* CoopSession::_start_fire() {
@@ -513,6 +561,7 @@ void CoopSession::start_game() {
   t->show_tags(kind == Kind::LOCAL);
   warp_all(fire);
   if (race) t->start_race();
+  if (kind == Kind::LOCAL) _rebuild_split();
   if (kind == Kind::HOST) {
     if (CoopNet* n = net.get()) {
       n->on_game_started({});
@@ -568,18 +617,7 @@ PlayerRoot* CoopSession::spawn_late(int slot) {
     for (int other = 0; other < MAX && !ref; ++other)
       if (other != slot) ref = climber_at(other);
   const Vector3 from = ref ? ref->camp_position : GameFlow::BASE_SPAWN;
-  Campfire* fire = nullptr;
-  float best = std::numeric_limits<float>::infinity();
-  if (is_inside_tree())
-    for (eng::Node* n : tree()->nodes_in_group(Campfire::GROUP)) {
-      auto* f = dynamic_cast<Campfire*>(n);
-      if (!f || !f->lit) continue;
-      const float d = glm::distance(f->global_position(), from);
-      if (d < best) {
-        best = d;
-        fire = f;
-      }
-    }
+  Campfire* fire = nearest_lit_fire(tree(), from);
   const Spot spot = spawn_spot(fire, slot);
   PlayerRoot* p = spawn_member(slot, "remote", spot.position, spot.yaw);
   if (Climber* c = p ? p->climber.get() : nullptr)
@@ -752,6 +790,113 @@ void CoopSession::set_start_camp(std::string_view camp_id) {
   if (kind == Kind::HOST)
     if (CoopNet* n = net.get()) n->broadcast_roster();
   changed.emit();
+}
+
+// --- local play ----------------------------------------------------------------------------------------
+
+int CoopSession::pad_slot(int device) const {
+  for (int slot = 0; slot < MAX; ++slot) {
+    const eng::Dictionary& e = roster[static_cast<std::size_t>(slot)];
+    if (e.value(K_KIND).as_string() == KIND_PAD && e.value(K_DEVICE).as_int(-1) == device) return slot;
+  }
+  return -1;
+}
+
+int CoopSession::pad_preset(int slot) const {
+  if (!in_range(slot)) return 0;
+  return std::max(_pad_preset[static_cast<std::size_t>(slot)], 0);
+}
+
+int CoopSession::local_join(int device) {
+  if (!is_local()) return -1;
+  if (const int known = pad_slot(device); known >= 0) return known;
+  const int slot = free_slot();
+  if (slot < 0) return -1;
+  const int preset = (slot - 1 + PAD_PRESETS) % PAD_PRESETS;
+  _pad_preset[static_cast<std::size_t>(slot)] = preset;
+  set_slot(slot, eng::Dictionary{{std::string(K_NAME), std::string(PAD_NAMES[static_cast<std::size_t>(slot)])},
+                                 {std::string(K_OUTFIT), pad_outfit(preset)},
+                                 {std::string(K_KIND), std::string(KIND_PAD)},
+                                 {std::string(K_DEVICE), device}});
+  if (in_game) _spawn_local_late(slot);
+  return slot;
+}
+
+void CoopSession::local_leave(int device) {
+  const int slot = pad_slot(device);
+  if (slot < 1) return;
+  _pad_preset[static_cast<std::size_t>(slot)] = -1;
+  remove_slot(slot);
+}
+
+void CoopSession::local_cycle_outfit(int device) {
+  const int slot = pad_slot(device);
+  if (slot < 1) return;
+  const int next = (pad_preset(slot) + 1) % PAD_PRESETS;
+  _pad_preset[static_cast<std::size_t>(slot)] = next;
+  set_outfit(slot, pad_outfit(next));
+}
+
+PlayerRoot* CoopSession::_spawn_local_late(int slot) {
+  if (!in_range(slot)) return nullptr;
+  const Climber* keyboard = local_climber();
+  Campfire* fire = nearest_lit_fire(tree(), keyboard ? keyboard->global_position() : GameFlow::BASE_SPAWN);
+  const Spot spot = spawn_spot(fire, slot);
+  PlayerRoot* p = spawn_member(slot, KIND_PAD, spot.position, spot.yaw);
+  if (Climber* c = p ? p->climber.get() : nullptr)
+    c->warp_to(spot.position, spot.yaw, fire ? fire->title : std::string(GameFlow::BASE_TITLE));
+  Team* t = ensure_team();
+  t->set_rope_mode(rope_mode && !_is_race(), Team::ROPE_LENGTH);
+  t->show_tags(true);
+  _rebuild_split();
+  return p;
+}
+
+void CoopSession::_tell_hud_split(bool on) {
+  if (!is_inside_tree()) return;
+  tree()->broadcast<ISplitHud>(HUD_GROUP, [on](ISplitHud& hud) { hud.set_split(on); });
+}
+
+void CoopSession::_rebuild_split() {
+  const bool had = split.get() != nullptr;
+  if (auto* old = dynamic_cast<SplitScreen*>(split.get())) old->teardown();
+  split.reset();
+  std::vector<Climber*> shown;
+  std::vector<OrbitCamera*> their_rigs;
+  if (is_local() && in_game)
+    for (int slot = 0; slot < MAX; ++slot) {
+      const PlayerRoot* p = player_at(slot);
+      Climber* c = p ? p->climber.get() : nullptr;
+      if (!c) continue;
+      shown.push_back(c);
+      their_rigs.push_back(p->camera_rig.get());
+    }
+  if (shown.size() < 2) {
+    if (had) _tell_hud_split(false);
+    return;
+  }
+  eng::Node* parent = main.get() ? main.get() : this;
+  auto* view = parent->make_child<SplitScreen>();
+  view->setup(shown, their_rigs);
+  split = eng::Handle<eng::Node>(view);
+  _tell_hud_split(true);
+}
+
+eng::InputMap* CoopSession::_input_map() const {
+  if (!is_inside_tree()) return nullptr;
+  auto* input = tree()->service<eng::Input>();
+  return input ? &input->map() : nullptr;
+}
+
+void CoopSession::_strip_joy() {
+  if (!_joy_backup.empty()) return;
+  if (eng::InputMap* map = _input_map()) _joy_backup = map->take_gamepad_events();
+}
+
+void CoopSession::_restore_joy() {
+  if (_joy_backup.empty()) return;
+  if (eng::InputMap* map = _input_map()) map->restore_events(_joy_backup);
+  _joy_backup.clear();
 }
 
 void CoopSession::_say(const std::string& text, float seconds) {

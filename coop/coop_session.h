@@ -20,6 +20,7 @@
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
+#include "engine/input/input_map.h"
 #include "engine/scene/node.h"
 
 namespace tez {
@@ -45,6 +46,23 @@ class CoopSession : public eng::Node, public ISaveListener {
   static constexpr float SPACING = 0.9f;
   // Seconds the toast of a late joiner shows.
   static constexpr float JOIN_TOAST_SECONDS = 3.0f;
+
+  // What a gamepad player wears: six presets over the six outfit slots, worn whether or not
+  // the items are unlocked in the save.
+  struct PadOutfit {
+    std::string_view hat, jacket, pack, gloves, chalk, rope;
+  };
+  static constexpr int PAD_PRESETS = 6;
+  static constexpr std::array<PadOutfit, PAD_PRESETS> PAD_OUTFITS{{
+      {"hat_frog", "jacket_mint", "pack_turtle", "gloves_puffy", "chalk_std", "rope_gold"},
+      {"hat_ushanka", "jacket_berry", "pack_barrel", "gloves_mitts", "chalk_big", "rope_std"},
+      {"hat_miner", "jacket_sky", "pack_box", "gloves_sticky", "chalk_std", "rope_std"},
+      {"hat_top", "jacket_violet", "pack_hiker", "gloves_mitts", "chalk_std", "rope_gold"},
+      {"hat_panama", "jacket_night", "pack_rocket", "gloves_puffy", "chalk_big", "rope_std"},
+      {"hat_viking", "jacket_gold", "pack_turtle", "gloves_sticky", "chalk_std", "rope_gold"},
+  }};
+  // A preset as an outfit record (slot -> item id); the first one for an index out of range.
+  static eng::Dictionary pad_outfit(int preset);
 
   // Roster entries: "name", "outfit" (slot -> item id), "kind" ("kbd", "pad", "host" or
   // "net"), and on this machine only "device" (a gamepad) and "peer" (a network peer id).
@@ -205,6 +223,28 @@ class CoopSession : public eng::Node, public ISaveListener {
   // Read once when the session is ready.
   void load_prefs();
 
+  // --- local play: the keyboard player in place 0, a gamepad in each further place ----------
+  // The gamepad's place: its place already, else the lowest free one, dressed in the preset
+  // (place - 1) mod 6 and spawned at once during a climb; -1 outside local play or when full.
+  int local_join(int device);
+  // The place of the gamepad's entry, or -1.
+  int pad_slot(int device) const;
+  // The gamepad's player leaves (never the keyboard player's place 0).
+  void local_leave(int device);
+  // The gamepad's player puts on the next preset.
+  void local_cycle_outfit(int device);
+  // The preset a gamepad's place wears (0 when none was chosen).
+  int pad_preset(int slot) const;
+  // The split view made again from the players present, in place order (local climbs only).
+  void _rebuild_split();
+  // The gamepad events taken out of the shared input actions, and put back (once each).
+  void _strip_joy();
+  void _restore_joy();
+  // What the strip took out, per action; empty when nothing is taken out.
+  const eng::InputMap::Backup& joy_backup() const { return _joy_backup; }
+  // A gamepad player who joins a running climb, at the lit camp nearest the keyboard player.
+  PlayerRoot* _spawn_local_late(int slot);
+
   // ISaveListener: a change of the own outfit reaches the roster and the peers.
   void on_save_changed(std::string_view what) override;
 
@@ -222,6 +262,12 @@ class CoopSession : public eng::Node, public ISaveListener {
   void _say(const std::string& text, float seconds);
   void _hook(Climber* climber);
   Campfire* _start_fire();
+  eng::InputMap* _input_map() const;
+  void _tell_hud_split(bool on);
+
+  eng::InputMap::Backup _joy_backup;
+  // The preset index each gamepad place wears; -1 for none chosen.
+  std::array<int, MAX> _pad_preset{-1, -1, -1, -1};
 };
 
 }  // namespace tez

@@ -22,6 +22,7 @@
 #include "ui/hud_text.h"
 #include "ui/i_team_hud.h"
 #include "ui/i_touch_controls.h"
+#include "ui/touch_controls.h"
 #include "world/biome_director.h"
 #include "world/vorn2.h"
 
@@ -96,6 +97,9 @@ void GameHUD::_ready() {
   set_process(true);
   set_process_unhandled_input(true);
   _build_root();
+  auto* controls = make_child<TouchControls>("TouchControls");
+  controls->hud = eng::Handle<eng::Node>(this);
+  touch_controls = eng::Handle<eng::Control>(controls);
   _build_top_bar();
   _unlock = eng::Handle<UnlockBanner>(make_child<UnlockBanner>("UnlockBanner"));
   _summit_view = eng::Handle<SummitView>(make_child<SummitView>("SummitView"));

@@ -250,8 +250,12 @@ bool NetReader::read_variant(Variant& out) {
     case NetKind::VECTOR2: return take(Vector2(0.0f));
     case NetKind::VECTOR3: return take(Vector3(0.0f));
     case NetKind::FLOATS: {
+      // As a Variant the array is a list: it obeys the list's count and depth, so whatever is
+      // read here can be written on again.
+      if (_nesting.depth() + 1 > _limits.max_depth) return fail("nested too deep");
       std::vector<float> floats;
       if (!read_floats(floats)) return false;
+      if (floats.size() > _limits.max_list_count) return fail("too many entries");
       Array items;
       items.reserve(floats.size());
       for (float f : floats) items.emplace_back(f);

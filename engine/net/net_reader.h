@@ -46,7 +46,8 @@ class NetReader {
   bool read_int_record(std::size_t& count);
   bool read_key(std::string& key);
   bool read_key(std::int64_t& key);
-  // Any value with a Variant form: float arrays become arrays of floats, text records
+  // Any value with a Variant form: float arrays become lists of floats (held to the list
+  // limits, so a value read can be written on), text records
   // dictionaries; an integer-keyed record fails.
   bool read_variant(Variant& out);
   // Skips one value of any kind, checking it like a read.

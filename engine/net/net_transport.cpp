@@ -161,7 +161,30 @@ void NetTransport::erase(NetPeerId id) {
   std::erase_if(_peers, [id](const PeerRecord& r) { return r.id == id; });
 }
 
+void NetTransport::drop_stale_handshakes() {
+  if (!_is_host || _config.handshake_timeout_ms == 0) return;
+  const std::uint32_t now = enet_time_get();
+  for (std::size_t i = 0; i < _host->peerCount; ++i) {
+    ENetPeer* p = &_host->peers[i];
+    auto known = std::find_if(_handshakes.begin(), _handshakes.end(), [p](const Handshake& h) { return h.peer == p; });
+    if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+      if (known != _handshakes.end()) _handshakes.erase(known);
+      continue;
+    }
+    if (known == _handshakes.end()) {
+      _handshakes.push_back(Handshake{p, p->connectID, now});
+    } else if (known->connect_id != p->connectID) {
+      *known = Handshake{p, p->connectID, now};
+    } else if (now - known->since_ms > _config.handshake_timeout_ms) {
+      // Never connected, so never reported: the struct simply goes back to the free ones.
+      enet_peer_reset(p);
+      _handshakes.erase(known);
+    }
+  }
+}
+
 void NetTransport::poll(std::vector<NetEvent>& out) {
+  drop_stale_handshakes();
   ENetEvent ev;
   std::size_t handled = 0;
   while (handled < _config.max_events_per_poll && enet_host_service(_host, &ev, 0) > 0) {

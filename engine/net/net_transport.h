@@ -100,7 +100,17 @@ class NetTransport {
   void apply_timeout(_ENetPeer* peer, const NetTimeout& timeout) const;
   void erase(NetPeerId id);
 
+  // A connection attempt the host is answering, and since when (ENet's clock, ms).
+  struct Handshake {
+    _ENetPeer* peer = nullptr;
+    std::uint32_t connect_id = 0;
+    std::uint32_t since_ms = 0;
+  };
+  // Host: gives back the places of attempts older than the handshake time-out.
+  void drop_stale_handshakes();
+
   _ENetHost* _host = nullptr;
+  std::vector<Handshake> _handshakes;
   bool _is_host = false;
   NetTransportConfig _config;
   std::vector<PeerRecord> _peers;

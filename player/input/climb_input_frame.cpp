@@ -125,6 +125,20 @@ ClimbInputFrame ClimbInputFrame::from_remote_dict(const eng::Dictionary& d) {
   return f;
 }
 
+ClimbInputFrame ClimbInputFrame::held() const {
+  ClimbInputFrame f;
+  f.tick = tick;
+  f.look_origin = look_origin;
+  f.look_dir = look_dir;
+  f.look_yaw = look_yaw;
+  f.grab_left = grab_left;
+  f.grab_right = grab_right;
+  f.tuck = tuck;
+  f.assist = assist;
+  f.hard = hard;
+  return f;
+}
+
 bool ClimbInputFrame::same_fields(const ClimbInputFrame& o) const {
   return tick == o.tick && move == o.move && move_world == o.move_world && look_origin == o.look_origin &&
          look_dir == o.look_dir && look_yaw == o.look_yaw && grab_left == o.grab_left &&

@@ -72,6 +72,10 @@ class ClimbInputFrame {
   // known kind becomes none.
   static ClimbInputFrame from_remote_dict(const eng::Dictionary& d);
 
+  // A new frame that only holds on: this frame's grips, look and tuck, with no motion, pull,
+  // presses or emote (a climber whose player is away keeps hanging where it hangs).
+  ClimbInputFrame held() const;
+
   // Every field equal (the serial is not compared).
   bool same_fields(const ClimbInputFrame& other) const;
 

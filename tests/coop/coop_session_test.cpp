@@ -170,18 +170,21 @@ TEST_F(CoopRosterTest, OpeningEachKindOfSession) {
   EXPECT_EQ(session->room_label, "");
 }
 
-TEST_F(CoopRosterTest, TheStockNetworkLayerIsMadeOnceUnderTheFlowAndAnswersUnavailable) {
+TEST_F(CoopRosterTest, TheStockNetworkLayerIsMadeOnceUnderTheFlowAndKept) {
   auto made = std::make_unique<CoopSession>();
   made->setup(scene.root(), root, flow);
   CoopSession* own = scene.root()->add_child(std::move(made));
   EXPECT_EQ(CoopSession::get_active(), own) << "the session that entered last is the live one";
-  EXPECT_EQ(own->begin_host(), Error::UNAVAILABLE);
-  EXPECT_EQ(own->kind, Kind::SOLO);
-  CoopNet* layer = own->net.get();
+  CoopNet* layer = own->_ensure_net();
   ASSERT_NE(layer, nullptr);
   EXPECT_EQ(layer->parent(), flow);
   EXPECT_EQ(layer->session.get(), own);
-  EXPECT_EQ(own->begin_client("ABCD"), Error::UNAVAILABLE);
+  // Nothing leaves this machine: a room on loopback, its beacon aimed at loopback.
+  layer->settings.bind_ip = "127.0.0.1";
+  layer->settings.beacon_ip = "127.255.255.255";
+  layer->settings.local_ip = "127.0.0.1";
+  EXPECT_EQ(own->begin_client("I0I0"), Error::INVALID_PARAMETER) << "an unreadable code";
+  EXPECT_EQ(own->kind, Kind::SOLO);
   EXPECT_EQ(own->_ensure_net(), layer) << "kept for later use";
   EXPECT_EQ(own->game_info().value("mech_hash").as_int(-1), 0);
   scene.root()->remove_child(own);

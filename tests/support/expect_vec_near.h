@@ -13,3 +13,11 @@
     EXPECT_NEAR(_a.y, _b.y, eps) << #a << " y";  \
     EXPECT_NEAR(_a.z, _b.z, eps) << #a << " z";  \
   } while (0)
+
+// The same for two eng::Vector2 values.
+#define EXPECT_VEC2_NEAR(a, b, eps)              \
+  do {                                           \
+    const ::eng::Vector2 _a = (a), _b = (b);     \
+    EXPECT_NEAR(_a.x, _b.x, eps) << #a << " x";  \
+    EXPECT_NEAR(_a.y, _b.y, eps) << #a << " y";  \
+  } while (0)

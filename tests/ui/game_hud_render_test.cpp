@@ -9,17 +9,16 @@
 
 #include "engine/core/format.h"
 #include "engine/render/environment.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
 #include "tests/support/image_count.h"
-#include "tests/ui/hud_fixture.h"
+#include "tests/ui/hud_picture_fixture.h"
 #include "ui/hud_text.h"
 
 namespace tez::test {
 namespace {
 
-const eng::Color SKY(0.45f, 0.62f, 0.82f, 1.0f);
+constexpr eng::Color SKY = HudPictureFixture::SKY;
 constexpr eng::Color MASK{0.02f, 0.02f, 0.05f, 1.0f};
 
 using Pred = std::function<bool(const eng::Color&)>;
@@ -37,38 +36,8 @@ int count(const eng::Image& img, const eng::Rect2& r, const Pred& pred) {
   return find_pixels(img, pred, int(r.position.x), int(r.position.y), int(r.end().x), int(r.end().y)).count;
 }
 
-class GameHudRenderTest : public HudFixture {
+class GameHudRenderTest : public HudPictureFixture {
  public:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-  void add_services() override {
-    ASSERT_NE(context, nullptr);
-    eng::Renderer::Settings s;
-    s.width = int(W);
-    s.height = int(H);
-    s.shadow_map_size = 512;
-    std::string error;
-    auto r = eng::Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = scene.tree.add_service(std::move(r));
-    renderer->environment().clear_color = SKY;
-  }
-  eng::Image shot(const std::string& name) {
-    frames();
-    eng::Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-    img.save_png("/tmp/" + name);
-    return img;
-  }
   // The control's rectangle on screen, grown (or shrunk) by d pixels.
   static eng::Rect2 rect_of(const eng::Control* c, float d = 0.0f) { return c->global_rect().grow(d, d, d, d); }
   // The frame band along a button's left and top edges.
@@ -91,8 +60,6 @@ class GameHudRenderTest : public HudFixture {
     climber->aim_hold_in_reach = true;
   }
 
-  static inline eng::GlContext* context = nullptr;
-  eng::Renderer* renderer = nullptr;
 };
 
 TEST_F(GameHudRenderTest, PcPlayWithHelpToastAndTitle) {
@@ -140,7 +107,7 @@ TEST_F(GameHudRenderTest, TouchLayout) {
   // Both lines under the top bar, nothing written where the PC lines were.
   EXPECT_GT(count(img, eng::Rect2(240, 142, 800, 28), pale_yellow), 150);
   EXPECT_GT(count(img, eng::Rect2(340, 174, 600, 30), bright), 250);
-  EXPECT_EQ(count(img, eng::Rect2(240, 574, 800, 64), pale_yellow), 0);
+  EXPECT_EQ(count(img, eng::Rect2(240, 574, 620, 64), pale_yellow), 0);  // left of the touch buttons
   // Four buttons along the top bar, right to left: menu, mode, help, checkpoint.
   float left_edge = W;
   for (const char* key : {"menu", "mode", "help", "checkpoint"}) {

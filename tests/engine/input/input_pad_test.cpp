@@ -10,6 +10,7 @@
 #include "engine/scene/scene_tree.h"
 #include "tests/engine/input/game_bindings.h"
 #include "tests/engine/input/sdl_session.h"
+#include "tests/support/virtual_pad.h"
 
 namespace {
 
@@ -22,41 +23,15 @@ int g_rumble_calls = 0;
 Uint16 g_rumble_low = 0;
 Uint16 g_rumble_high = 0;
 
-// One virtual controller with the standard layout; it goes away with the object.
-struct VirtualPad {
-  int index = -1;
-  SDL_Joystick* joystick = nullptr;
-  explicit VirtualPad(const char* name) {
-    SDL_VirtualJoystickDesc d{};
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    d.naxes = SDL_CONTROLLER_AXIS_MAX;
-    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    d.name = name;
-    d.Rumble = [](void*, Uint16 lo, Uint16 hi) {
-      ++g_rumble_calls;
-      g_rumble_low = lo;
-      g_rumble_high = hi;
-      return 0;
-    };
-    index = SDL_JoystickAttachVirtualEx(&d);
-    joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-  }
-  ~VirtualPad() {
-    if (!joystick) return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-    SDL_JoystickClose(joystick);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-  }
-  // value -1..1 for sticks, 0..1 for triggers (a virtual trigger spans the whole raw
-  // range: -32768 released, 32767 fully pulled).
-  void axis(PadAxis a, float value) {
-    const bool trigger = a == PadAxis::TRIGGER_LEFT || a == PadAxis::TRIGGER_RIGHT;
-    const Sint16 raw = static_cast<Sint16>(trigger ? value * 65535.0f - 32768.0f : value * 32767.0f);
-    SDL_JoystickSetVirtualAxis(joystick, static_cast<int>(a), raw);
-  }
-  void button(PadButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, static_cast<int>(b), down ? 1 : 0); }
+int rumble(void*, Uint16 lo, Uint16 hi) {
+  ++g_rumble_calls;
+  g_rumble_low = lo;
+  g_rumble_high = hi;
+  return 0;
+}
+
+struct VirtualPad : tez::test::VirtualPad {
+  explicit VirtualPad(const char* name) : tez::test::VirtualPad(name, rumble) {}
 };
 
 class InputPads : public test_input::SdlSession {

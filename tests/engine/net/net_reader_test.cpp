@@ -290,6 +290,59 @@ TEST(NetCodec, WriterRefusesWhatAReaderWouldReject) {
   EXPECT_TRUE(unfinished.complete());
 }
 
+// A host relays what it reads: every value the reader takes as a Variant the writer writes
+// again, and what lies past a limit both refuse. Float arrays are the case that differs
+// (read as lists of floats).
+TEST(NetCodec, ReaderAndWriterShareTheirLimits) {
+  NetLimits small;
+  small.max_float_count = 6;
+  small.max_list_count = 3;
+  small.max_depth = 3;
+  const int FLOATS = static_cast<int>(NetKind::FLOATS);
+  const int LIST = static_cast<int>(NetKind::LIST);
+  auto floats = [&](int n) {
+    Bytes b = raw({FLOATS, n});
+    for (int i = 0; i < n; ++i) b = cat({b, float_bits(0.5f * static_cast<float>(i))});
+    return b;
+  };
+  auto inside_lists = [&](int depth, const Bytes& inner) {
+    Bytes b;
+    for (int i = 0; i < depth; ++i) b = cat({b, raw({LIST, 1})});
+    return cat({b, inner});
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"float array at the list count", floats(3), true},
+      {"float array one past the list count", floats(4), false},
+      {"float array at the float count", floats(6), false},
+      {"float array at the deepest level", inside_lists(2, floats(2)), true},
+      {"float array one level deeper", inside_lists(3, floats(2)), false},
+      {"lists at the depth cap", nested_lists(3), true},
+      {"lists one past the depth cap", nested_lists(4), false},
+      {"list at its count", raw({LIST, 3, 0, 0, 0}), true},
+  };
+  for (const Case& c : cases) {
+    NetReader r(c.bytes, small);
+    Variant v;
+    const bool read = r.read_variant(v) && r.at_end();
+    EXPECT_EQ(read, c.accepted) << c.name << ": " << r.error();
+    if (!read) continue;
+    NetWriter w(small);
+    w.write_variant(v);
+    EXPECT_TRUE(w.complete()) << c.name << ": " << w.error();
+  }
+  // Typed float arrays keep their own, larger count.
+  const Bytes six = floats(6);
+  NetReader typed(six, small);
+  std::vector<float> out;
+  EXPECT_TRUE(typed.read(out) && typed.at_end()) << typed.error();
+  EXPECT_EQ(out.size(), 6u);
+}
+
 TEST(NetCodec, ReaderNeverReadsPastItsBuffer) {
   // Every cut of a valid packet, read from a buffer that ends exactly there (the sanitizers
   // and the counts checked above catch an overread; here a cut must also never decode).

@@ -177,6 +177,28 @@ TEST(NetTransport, FullRoomLeavesTheNextClientWithAFailedConnection) {
   EXPECT_EQ(host.t->peers().size(), 3u);
 }
 
+// An attempt whose other end never answers the host's reply (a forged request) holds a place
+// without any event; with a handshake time-out the place comes back for a real client.
+TEST(NetTransport, AHalfOpenAttemptGivesItsPlaceBackAfterTheHandshakeTimeOut) {
+  for (const std::uint32_t timeout_ms : {0u, 150u}) {
+    SCOPED_TRACE(timeout_ms);
+    eng::NetTransportConfig config = fast_config();
+    config.timeout = {32, 3000, 10000};  // a half-open place is otherwise kept for seconds
+    config.handshake_timeout_ms = timeout_ms;
+    End host{NetTransport::host(0, 1, config).transport, {}};
+    ASSERT_TRUE(host.t);
+    End forged = open_client(host.t->port());
+    forged.silent = true;
+    forged.t->flush();  // the request goes out; the host's reply is never read
+    pump({&host}, [] { return false; }, 400);
+    End real = open_client(host.t->port());
+    const bool joined = pump(
+        {&host, &real}, [&] { return real.t->is_connected() && host.count(NetEventType::CONNECTED) == 1; }, 1000);
+    EXPECT_EQ(joined, timeout_ms > 0);
+    EXPECT_LE(host.count(NetEventType::CONNECTED), 1) << "the half-open attempt is never reported";
+  }
+}
+
 TEST(NetTransport, RefusalReasonArrivesBeforeTheDisconnect) {
   // How a room that is full at the game's level turns a client away: the host sends the
   // reason reliably, then disconnects it gracefully with a code.

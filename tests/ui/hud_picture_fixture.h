@@ -1,0 +1,58 @@
+// The overlay fixture drawing for real: a headless GL context per suite and a 1280 x 720 GL
+// renderer over a plain sky, added before the interface service, with frames drawn and read
+// back into pictures under /tmp.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/render/gl/gl_context.h"
+#include "engine/render/image.h"
+#include "engine/render/renderer.h"
+#include "tests/ui/hud_fixture.h"
+
+namespace tez::test {
+
+class HudPictureFixture : public HudFixture {
+ public:
+  static constexpr eng::Color SKY{0.45f, 0.62f, 0.82f, 1.0f};
+
+  static void SetUpTestSuite() {
+    std::string error;
+    context = eng::GlContext::create_headless(&error).release();
+    ASSERT_NE(context, nullptr) << error;
+  }
+  static void TearDownTestSuite() {
+    delete context;
+    context = nullptr;
+  }
+  void add_services() override {
+    ASSERT_NE(context, nullptr);
+    eng::Renderer::Settings s;
+    s.width = int(W);
+    s.height = int(H);
+    s.shadow_map_size = 512;
+    std::string error;
+    auto r = eng::Renderer::create_gl(s, &error);
+    ASSERT_NE(r, nullptr) << error;
+    renderer = scene.tree.add_service(std::move(r));
+    renderer->environment().clear_color = SKY;
+  }
+  // Draws n frames and reads the picture back, saved as /tmp/<name>.
+  eng::Image shot(const std::string& name, int n = 1) {
+    frames(n);
+    eng::Image img;
+    std::string error;
+    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
+    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
+    img.save_png("/tmp/" + name);
+    return img;
+  }
+
+  static inline eng::GlContext* context = nullptr;
+  eng::Renderer* renderer = nullptr;
+};
+
+}  // namespace tez::test
