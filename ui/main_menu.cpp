@@ -205,6 +205,31 @@ void MainMenu::_build_main() {
   _stats->size_flags_horizontal = Control::SIZE_SHRINK_BEGIN;
 }
 
+// A column taller than the screen is drawn smaller, from its top-left corner, so its last line
+// stays on screen however many buttons show.
+void MainMenu::_fit_main_column() {
+  eng::VBoxContainer* col = _column(screen_node("main"));
+  if (!col) return;
+  col->scale = eng::Vector2(1.0f);
+  // Twice: a wrapped label learns its height from the width the first pass gives it.
+  col->update_layout();
+  col->update_layout();
+  // The laid-out heights: wrapped labels know their lines only at their real width.
+  float need = 0.0f;
+  int shown = 0;
+  for (const auto& child : col->children()) {
+    const auto* c = dynamic_cast<const Control*>(child.get());
+    if (!c || !c->is_visible()) continue;
+    need += c->size().y;
+    ++shown;
+  }
+  need += COLUMN_GAP * float(std::max(0, shown - 1));
+  const float room = col->parent_size().y - COLUMN_TOP - COLUMN_BOTTOM;
+  const float s = (need > room && room > 0.0f) ? room / need : 1.0f;
+  col->pivot_offset = eng::Vector2(0.0f);
+  col->scale = eng::Vector2(s, s);
+}
+
 void MainMenu::refresh_main() {
   if (!_title) return;
   SaveGame::ensure();
@@ -248,6 +273,7 @@ void MainMenu::refresh_main() {
                                GearCatalog::total_caches(), SaveGame::summits, record);
   if (SaveGame::vorn2_summits > 0) stats += eng::fmt(" · Игла: %d раз", SaveGame::vorn2_summits);
   _stats->text = stats;
+  _fit_main_column();
 }
 
 // --- confirm screen -----------------------------------------------------------------------------

@@ -123,6 +123,7 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   eng::Tween& _new_fade();
   void _run_pending();
   void _fit_cards();
+  void _fit_main_column();
 
   bool _in_game = false;
   bool _opened_once = false;
