@@ -12,24 +12,14 @@
 #include "engine/render/gl/gl_context.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
-#include "tests/ui/menu_fixture.h"
+#include "tests/ui/menu_picture_fixture.h"
 #include "ui/fire_dot.h"
 #include "ui/menu_theme.h"
 
 namespace tez::test {
 namespace {
 
-const eng::Color SKY(0.45f, 0.62f, 0.82f, 1.0f);
-
-using Pred = std::function<bool(const eng::Color&)>;
-
-int count(const eng::Image& img, const eng::Rect2& r, const Pred& pred) {
-  int n = 0;
-  for (int y = std::max(0, int(r.position.y)); y < std::min(img.height(), int(r.end().y)); ++y)
-    for (int x = std::max(0, int(r.position.x)); x < std::min(img.width(), int(r.end().x)); ++x)
-      n += pred(img.pixel(x, y)) ? 1 : 0;
-  return n;
-}
+using Pred = MenuPictureFixture::Pred;
 
 float luma(const eng::Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 bool golden(const eng::Color& c) { return c.r > 0.7f && c.g > 0.5f && c.b < 0.5f && c.r - c.b > 0.35f; }
@@ -37,45 +27,8 @@ bool bright(const eng::Color& c) { return luma(c) > 0.8f; }
 bool orange(const eng::Color& c) { return c.r > 0.85f && c.g > 0.3f && c.g < 0.75f && c.b < 0.3f; }
 bool green(const eng::Color& c) { return c.g > 0.7f && c.r < 0.5f && c.b < 0.55f; }
 
-class MainMenuRenderTest : public MenuFixture {
+class MainMenuRenderTest : public MenuPictureFixture {
  public:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    eng::Renderer::Settings s;
-    s.width = int(W);
-    s.height = int(H);
-    s.shadow_map_size = 512;
-    std::string error;
-    auto r = eng::Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = tree.add_service(std::move(r));
-    renderer->environment().clear_color = SKY;
-    MenuFixture::SetUp();
-  }
-  // Draws a frame and reads it back, saved under /tmp when named.
-  eng::Image shot(const std::string& name) {
-    frames(1.0 / 60.0);
-    eng::Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    if (!name.empty()) img.save_png("/tmp/" + name);
-    return img;
-  }
-  // The control's rectangle on screen, grown or shrunk by d pixels.
-  static eng::Rect2 rect_of(const eng::Control* c, float d = 0.0f) {
-    eng::Rect2 r = c->global_rect();
-    return eng::Rect2(r.position - eng::Vector2(d), r.size + eng::Vector2(2.0f * d));
-  }
   // A band just inside a button's edge: where its frame is drawn.
   int frame_pixels(const eng::Image& img, const eng::Control* c, const Pred& pred) {
     const eng::Rect2 r = rect_of(c);
@@ -84,8 +37,6 @@ class MainMenuRenderTest : public MenuFixture {
     return count(img, left, pred) + count(img, top, pred);
   }
 
-  static inline eng::GlContext* context = nullptr;
-  eng::Renderer* renderer = nullptr;
 };
 
 bool frame_gold(const eng::Color& c) { return c.r > 0.55f && c.g > 0.45f && c.b < 0.45f && c.r > c.b + 0.25f; }

@@ -9,11 +9,8 @@
 #include <string>
 
 #include "core/gear_catalog.h"
-#include "engine/render/gl/gl_context.h"
-#include "engine/render/image.h"
-#include "engine/render/renderer.h"
 #include "engine/ui/ui_layer.h"
-#include "tests/ui/menu_fixture.h"
+#include "tests/ui/menu_picture_fixture.h"
 #include "ui/icon_studio.h"
 #include "ui/unlock_banner.h"
 #include "ui/wardrobe_panel.h"
@@ -21,49 +18,20 @@
 namespace tez::test {
 namespace {
 
-const eng::Color SKY(0.45f, 0.62f, 0.82f, 1.0f);
-using Pred = std::function<bool(const eng::Color&)>;
-
-int count(const eng::Image& img, const eng::Rect2& r, const Pred& pred) {
-  int n = 0;
-  for (int y = std::max(0, int(r.position.y)); y < std::min(img.height(), int(r.end().y)); ++y)
-    for (int x = std::max(0, int(r.position.x)); x < std::min(img.width(), int(r.end().x)); ++x)
-      n += pred(img.pixel(x, y)) ? 1 : 0;
-  return n;
-}
 bool golden(const eng::Color& c) { return c.r > 0.7f && c.g > 0.5f && c.b < 0.5f && c.r - c.b > 0.35f; }
 bool green(const eng::Color& c) { return c.g > 0.65f && c.r < 0.5f && c.b < 0.55f; }
 bool orange(const eng::Color& c) { return c.r > 0.85f && c.g > 0.3f && c.g < 0.7f && c.b < 0.3f; }
 bool opaque(const eng::Color& c) { return c.a > 0.5f; }
 bool not_backdrop(const eng::Color& c) { return c.r + c.g + c.b > 0.45f; }
 
-class WardrobeRenderTest : public MenuFixture {
+class WardrobeRenderTest : public MenuPictureFixture {
  public:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(context, nullptr);
     IconStudio::reset_cache_for_tests();
-    eng::Renderer::Settings s;
-    s.width = int(W);
-    s.height = int(H);
-    s.shadow_map_size = 512;
-    std::string error;
-    auto r = eng::Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = tree.add_service(std::move(r));
-    renderer->environment().clear_color = SKY;
-    MenuFixture::SetUp();
+    MenuPictureFixture::SetUp();
   }
   void TearDown() override {
-    MenuFixture::TearDown();
+    MenuPictureFixture::TearDown();
     IconStudio::reset_cache_for_tests();
   }
   // Frames until the studio has drawn everything it was asked for.
@@ -74,21 +42,7 @@ class WardrobeRenderTest : public MenuFixture {
       frames();
     }
   }
-  eng::Image shot(const std::string& name) {
-    frames();
-    eng::Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    img.save_png("/tmp/" + name);
-    return img;
-  }
-  static eng::Rect2 rect_of(const eng::Control* c) { return c->global_rect(); }
-
-  static eng::GlContext* context;
-  eng::Renderer* renderer = nullptr;
 };
-
-eng::GlContext* WardrobeRenderTest::context = nullptr;
 
 TEST_F(WardrobeRenderTest, EveryItemHasAnIcon) {
   frames();
