@@ -1,5 +1,6 @@
 // Item icons: one icon drawn and read back (the studio's whole render, from the request to
-// the picture in the cache), and one frame of the wardrobe's turning preview on its own.
+// the picture in the cache, over a tiny main view), and one whole 1280 x 720 frame with the
+// wardrobe and its turning preview shown.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,7 +25,8 @@ struct Stage {
   eng::SceneTree tree;
   eng::Renderer* renderer = nullptr;
 
-  bool open(benchmark::State& state) {
+  // small_output: the main view is tiny, so the time is the icon's own.
+  bool open(benchmark::State& state, bool small_output = false) {
     std::string error;
     context = eng::GlContext::create_headless(&error);
     if (!context) {
@@ -33,6 +35,7 @@ struct Stage {
     }
     eng::Renderer::Settings s;
     s.shadow_map_size = 1024;
+    if (small_output) s.width = s.height = 16;
     renderer = tree.add_service(eng::Renderer::create_gl(s, &error));
     if (!renderer) {
       state.SkipWithError(error.c_str());
@@ -44,7 +47,7 @@ struct Stage {
 
 void BM_IconRenderAndReadBack(benchmark::State& state) {
   Stage st;
-  if (!st.open(state)) return;
+  if (!st.open(state, true)) return;
   auto* studio = st.tree.root()->make_child<tez::IconStudio>("IconStudio");
   st.tree.frame(1.0 / 60.0);
   std::size_t i = 0;
@@ -54,7 +57,7 @@ void BM_IconRenderAndReadBack(benchmark::State& state) {
     studio->request(id);
     while (!tez::IconStudio::is_cached(id)) st.tree.frame(1.0 / 60.0);
   }
-  state.SetLabel("frames of the whole 1280x720 game view included");
+  state.SetLabel("request to cached picture: one render and two drawn frames");
 }
 BENCHMARK(BM_IconRenderAndReadBack)->Unit(benchmark::kMillisecond);
 
