@@ -3,7 +3,8 @@
 //
 //   tez0                      a window
 //   tez0 --screenshot P.png   draws with no window, saves the last frame, exits
-//   tez0 --server             the dedicated server: no window, GL or sound device
+//   tez0 --server [IPv4]      the dedicated server: no window, GL or sound device; the room
+//                             code is made from the address when one is given
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
 #include "engine/ui/ui_service.h"
+#include "game/game_flow.h"
+#include "game/launch_options.h"
 #include "main_scene.h"
 
 namespace {
@@ -32,7 +35,8 @@ void print_help() {
       "tez0: a 3D physics climbing game\n\n"
       "Usage: tez0 [options]\n"
       "%s"
-      "  --server           run the dedicated server (no window, GL or sound)\n",
+      "  --server [IPv4]    run the dedicated server (no window, GL or sound); the room code\n"
+      "                     is made from the address when one is given\n",
       eng::Os::engine_help().c_str());
 }
 
@@ -62,8 +66,19 @@ int main(int argc, char** argv) {
     print_help();
     return 0;
   }
+  const tez::LaunchOptions launch = tez::LaunchOptions::read(flags, eng::Os::cmdline_user_args());
+  if (!launch.ok()) {
+    std::fprintf(stderr, "%s\n", launch.error.c_str());
+    return launch.exit_code;
+  }
   const bool screenshot = !flags.screenshot_path.empty();
-  const bool server = eng::Os::has_user_arg("--server");
+  const bool server = launch.server;
+  // The game flow knows it is the server before it enters the tree, so the player's own save
+  // is never read or written by a server.
+  tez::GameFlow::server_mode = server;
+  tez::GameFlow::server_ip_hint = launch.ip_hint;
+  // A log file or a pipe sees each of the server's lines at once.
+  if (server) std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const bool headless = screenshot || server || flags.headless;
 
   // The GL context and window outlive the tree, whose renderer uses them.
@@ -147,7 +162,8 @@ int main(int argc, char** argv) {
     }
 
     const double gl_fonts_ms = clock.lap();
-    tez::build_main_scene(tree);
+    // The server has no overlay: nobody looks at it.
+    tez::build_main_scene(tree, !server);
     if (clock.on) {
       const double world_ms = clock.lap();
       // The first tick finishes the game's set-up (the title menu opens); laying the menu out

@@ -18,7 +18,7 @@
 
 namespace tez {
 
-void build_main_scene(eng::SceneTree& tree) {
+void build_main_scene(eng::SceneTree& tree, bool with_hud) {
   if (!tree.service<eng::PhysicsWorld>()) tree.add_service(std::make_unique<eng::PhysicsWorld>());
   if (auto* input = tree.service<eng::Input>(); input && input->map().actions().empty())
     input->set_map(default_bindings());
@@ -33,7 +33,7 @@ void build_main_scene(eng::SceneTree& tree) {
   climber->set_position(GameFlow::BASE_SPAWN);
   climber->facing_yaw = 0.0f;
   PlayerRoot* added = main->add_child(std::move(player));
-  main->make_child<GameHUD>("HUD");
+  if (with_hud) main->make_child<GameHUD>("HUD");
   main->make_child<Juice>("Juice");
   main->make_child<GameFlow>("Game");
   tree.set_current_scene(main.get());

@@ -1,16 +1,18 @@
 // Cost of the generated world: its whole build, headless (no GL), with each later builder's
-// share of it; one frame of the height-zone director with every emitter running; a frame of
-// it at 1280x720 on the machine's GL from the base camp, from halfway up (tier 4's ledge,
-// facing tier 5), 3 m from a waterfall, at the summit's arrival with the observatory on top
-// (its own draw calls counted apart), on the mining belt's ledge, inside the cloud sea and in a
+// share of it; the route's seventeen segment kinds laid once each on a test mountain; one
+// frame of the height-zone director with every emitter running; a frame of it at 1280x720 on
+// the machine's GL from the base camp, from halfway up (tier 4's ledge, facing tier 5), 3 m
+// from the route's waterfall on tier 3, at the summit's arrival with the observatory on top
+// (its own draw calls counted apart), on the mining belt's ledge, inside the cloud sea, in a
 // wide shot over the start area (the draw calls of its trees, bushes, rocks and hills counted
-// apart), each with the biome decoration shown and hidden; and a frame of the summit finale's flight with
-// 6000 beads out. The program also carries the synthetic whole-world frame of the render
-// benchmark, so the frames are measured in one run: only their ratio is stable on a shared
-// machine. The base camp's frame is also drawn split into two, three (with the team view) and
-// four views, each looking a little aside from the next.
+// apart), 10 m out from tier 5's route and from the zip station over the crossing at the
+// second mountain, each with the biome decoration shown and hidden;
+// and a frame of the summit finale's flight with 6000 beads out. The program also carries the
+// synthetic whole-world frame of the render benchmark, so the frames are measured in one run:
+// only their ratio is stable on a shared machine. The base camp's frame is also drawn split
+// into two, three (with the team view) and four views, each looking a little aside from the next.
 //
-//   bench_world --benchmark_filter='BM_WorldBuild|BM_BiomeDirectorFrame|BM_GeneratedWorldFrame|BM_FinaleFrame|BM_WholeWorldFrame/'
+//   bench_world --benchmark_filter='BM_WorldBuild|BM_SegmentKinds|BM_BiomeDirectorFrame|BM_GeneratedWorldFrame|BM_FinaleFrame|BM_WholeWorldFrame/'
 //
 // BM_WorldBuild's start_area_ms is the start area and the first spiral section (steps 7 and 10).
 #include <benchmark/benchmark.h>
@@ -30,11 +32,11 @@
 #include "engine/scene/scene_tree.h"
 #include "player/climber.h"
 #include "world/biome_director.h"
-#include "world/env/waterfall.h"
 #include "world/level_builder.h"
 #include "world/spiral_route.h"
 #include "world/summit/finale.h"
 #include "world/summit/summit.h"
+#include "world/vorn2.h"
 #include "world/world_census.h"
 
 namespace {
@@ -88,6 +90,45 @@ void BM_WorldBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
+// The seventeen segment kinds laid once each (sizes of the recipes) on the wide face of a
+// one-tier test mountain, in a tree with physics: what the route pays per kind, the second
+// mountain's three kinds included.
+void BM_SegmentKinds(benchmark::State& state) {
+  using Seg = tez::SpiralRoute::Segment;
+  using Kind = tez::SpiralRoute::SegKind;
+  const Seg kinds[] = {
+      Seg::climb(4.5f, "mixed"), Seg::of(Kind::TRAPEZE), Seg::of(Kind::ROTTEN), Seg::of(Kind::BOARDS),
+      Seg::counted(Kind::SINKERS, 4), Seg::of(Kind::HOIST), Seg::of(Kind::TWIN), Seg::hooks(9.0f, 4.0f, true),
+      Seg::cradle(8.0f, 4.0f), Seg::wheel(2.8f, "wheel"), Seg::sized(Kind::PIPES, 7.0f),
+      Seg::sized(Kind::WATERFALL, 4.5f), Seg::sized(Kind::WIND, 6.3f), Seg::of(Kind::ICICLES),
+      Seg::counted(Kind::PENDULUM, 3), Seg::counted(Kind::ROCKFALL, 3), Seg::counted(Kind::ICE_BRIDGE, 6),
+  };
+  LevelBuilder fixtures;
+  std::size_t nodes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    eng::SceneTree tree;
+    tree.add_service(std::make_unique<eng::PhysicsWorld>());
+    tez::SpiralRoute route(fixtures);
+    route.use_mountain(Vector3(0.0f), {{8.0f, 10.0f, 8, {}, {}}, {160.0f, 200.0f, 6, {}, {}}}, {0.0f, 0.0f},
+                       {0.0f, 10.0f});
+    route.root = tree.root()->make_child<eng::Node3D>("Route");
+    route.current = route.root;
+    route.start_tier(1, route.frame(1, 0).alpha);
+    route.cx = route.fr.hw(route.cy) - 1.0f;
+    state.ResumeTiming();
+    for (const Seg& s : kinds) route._run(s);
+    state.PauseTiming();
+    nodes = 0;
+    for (const auto& g : route.root->children()) nodes += g->children().size();
+    state.ResumeTiming();
+  }
+  state.counters["per_kind"] = benchmark::Counter(double(std::size(kinds)) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["route_nodes"] = double(nodes);
+}
+BENCHMARK(BM_SegmentKinds)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 // One rendered frame of the director in the built world, headless: the climber high on the
 // snowy cliffs in a strong wind (streaks and gust on), and every weather emitter kept running
 // as if all zones met there. The emitters' own simulation is in the time.
@@ -131,11 +172,12 @@ tez::Summit* route_summit(LevelBuilder& world) {
   return world.spiral ? dynamic_cast<tez::Summit*>(world.spiral->summit.get()) : nullptr;
 }
 
-// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 in
-// front of a waterfall on tier 0's face (placed here until the route's waterfalls stand), 3 at
-// the summit's arrival looking at the observatory's door, 4 on tier 3's ledge in the mining
-// belt looking along it, 5 in the cloud sea at 60 m looking out, 6 a wide shot over the start
-// area with the trees around it.
+// Where the camera stands: 0 at the base camp behind the climber, 1 on tier 4's ledge, 2 3 m in
+// front of the route's waterfall on tier 3, 3 at the summit's arrival looking at the
+// observatory's door, 4 on tier 3's ledge in the mining belt looking along it, 5 in the cloud
+// sea at 60 m looking out, 6 a wide shot over the start area with the trees around it, 7 10 m
+// out from tier 5's cable segments (one tier's route filling the view), 8 behind the zip
+// station on the main summit looking over the crossing at the second mountain.
 void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where, const tez::Summit* summit) {
   const Vector3 c = LevelBuilder::MOUNTAIN_CENTER;
   if (where == 6) {
@@ -143,19 +185,22 @@ void place_camera(eng::Camera3D& camera, LevelBuilder& world, int where, const t
     camera.look_at(Vector3(0.0f, 6.0f, -2.0f));
     return;
   }
+  if (where == 8 && world.vorn2) {
+    const tez::Vorn2& v = *world.vorn2;
+    camera.set_position(v.p0 - v.dir * 3.5f + Vector3(0.0f, 2.2f, 0.0f));
+    camera.look_at(tez::Vorn2::CENTER + Vector3(0.0f, 150.0f, 0.0f));
+    return;
+  }
   if (where == 3) {
     camera.set_position(summit->world(Vector3(0.4f, 1.7f, 6.2f)));
     camera.look_at(summit->world(Vector3(0.0f, 2.6f, 0.0f)));
     return;
   }
-  if (where == 2) {
-    auto fall = std::make_unique<tez::Waterfall>();
-    fall->width = 1.4f;
-    fall->height = 5.0f;
-    fall->set_position(Vector3(4.0f, 9.0f, world.cliff_z));
-    world.add_child(std::move(fall));
-    camera.set_position(Vector3(4.6f, 6.2f, world.cliff_z + 3.0f));
-    camera.look_at(Vector3(4.0f, 6.5f, world.cliff_z));
+  if (where == 2 || where == 7) {
+    const auto* w = world.spiral->find_waypoint(where == 2 ? "3.3 у водопада" : "5.5 станция люльки");
+    const Vector3 out(std::sin(w->yaw), 0.0f, std::cos(w->yaw));
+    camera.set_position(w->pos + out * (where == 2 ? 3.0f : 10.0f) + Vector3(0.0f, 1.0f, 0.0f));
+    camera.look_at(w->pos + Vector3(0.0f, where == 2 ? 2.0f : 1.5f, 0.0f));
     return;
   }
   if (where == 0) {
@@ -279,7 +324,7 @@ void BM_GeneratedWorldFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GeneratedWorldFrame)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {1, 0}, {1}})
     ->Args({0, 1, 2})
     ->Args({0, 1, 3})
     ->Args({0, 1, 4})

@@ -1,8 +1,12 @@
 #include "game/game_flow.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
+#include "coop/coop_net.h"
 #include "coop/coop_session.h"
 #include "coop/team.h"
 #include "core/difficulty.h"
@@ -16,8 +20,8 @@
 #include "engine/core/math_funcs.h"
 #include "engine/input/input.h"
 #include "engine/input/system_notifications.h"
+#include "engine/net/net_address.h"
 #include "engine/platform/main_loop.h"
-#include "engine/platform/os.h"
 #include "engine/render/camera_3d.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
@@ -68,6 +72,36 @@ float yaw_toward(const Vector3& from, const Vector3& to) {
 
 Vector3 along(const Vector3& a, const Vector3& b, float share) { return a + (b - a) * share; }
 
+// The server's lines: start, reset and network on the standard output, failures on the error
+// output; each reaches a pipe or a log file at once.
+void say_out(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+void say_err(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+// An environment setting, or nothing when unset or empty.
+const char* env_text(const char* name) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? v : nullptr;
+}
+
+bool env_port(const char* name, int* out) {
+  const char* v = env_text(name);
+  if (!v) return false;
+  const std::string_view text(v);
+  int n = 0;
+  const auto [at, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || at != text.data() + text.size() || n < 1 || n > 65535) return false;
+  *out = n;
+  return true;
+}
+
 }  // namespace
 
 GameFlow::GameFlow(std::string name) : eng::Node(std::move(name)) {}
@@ -105,8 +139,12 @@ void GameFlow::_enter_tree() {
   add_to_group(IGameFlow::GROUP);
   add_to_group(SaveGame::LISTENERS);
   real_run = parent() && parent() == tree()->current_scene();
-  // The save is loaded before any sibling is ready, so the world is built showing it.
-  if (real_run) {
+  // The save is loaded before any sibling is ready, so the world is built showing it. The
+  // server's progress lives in memory only: it must not wipe the climb of whoever runs it.
+  if (real_run && server_mode) {
+    SaveGame::persist = false;
+    SaveGame::ensure();
+  } else if (real_run) {
     SaveGame::persist = true;
     SaveGame::load_from_disk();
   } else {
@@ -163,9 +201,8 @@ void GameFlow::_setup() {
     return;
   }
   // The dedicated server takes over from here; it has no menu, scene or music.
-  const std::vector<std::string>& args = eng::Os::cmdline_user_args();
-  if (std::find(args.begin(), args.end(), "--server") != args.end()) {
-    mode = Mode::PLAY;
+  if (server_mode) {
+    _start_server();
     return;
   }
   OrbitCamera::pause_opens_menu = true;
@@ -402,17 +439,21 @@ void GameFlow::_through_fade(std::function<void()> action) {
 
 void GameFlow::start_new() {
   _through_fade([this] {
-    SaveGame::begin_new_climb();
-    SaveGame::run_hard = Difficulty::is_hard();
-    SaveGame::save();
-    for (eng::Node* n : tree()->nodes_in_group(Campfire::GROUP))
-      if (auto* fire = dynamic_cast<Campfire*>(n)) fire->set_lit(fire->camp_id == Campfire::BASE_ID);
-    SaveGame::notify(tree(), "camps");
+    _new_climb_on_save();
     summit_reached = false;
     _warp(BASE_SPAWN, 0.0f, std::string(BASE_TITLE));
     _leave_menu();
     tree()->broadcast<IHudModes>(HUD_GROUP, [](IHudModes& hud) { hud.show_title(); });
   });
+}
+
+void GameFlow::_new_climb_on_save() {
+  SaveGame::begin_new_climb();
+  SaveGame::run_hard = Difficulty::is_hard();
+  SaveGame::save();
+  for (eng::Node* n : tree()->nodes_in_group(Campfire::GROUP))
+    if (auto* fire = dynamic_cast<Campfire*>(n)) fire->set_lit(fire->camp_id == Campfire::BASE_ID);
+  SaveGame::notify(tree(), "camps");
 }
 
 void GameFlow::continue_last() { travel_to(SaveGame::last_camp); }
@@ -578,6 +619,7 @@ void GameFlow::_step_celebration(double dt) {
 
 void GameFlow::_process(double dt) {
   if (!_set_up) return;
+  _step_server(dt);
   if (mode == Mode::MENU) _place_menu_camera(dt);
   _step_celebration(dt);
   if (mode == Mode::PLAY && real_run && SaveGame::climbing) {
@@ -623,6 +665,142 @@ void GameFlow::_pause_key() {
 }
 
 void GameFlow::_save_now() { SaveGame::save(); }
+
+// --- the network layer -------------------------------------------------------------------------------
+
+void GameFlow::_hook_net() {
+  CoopSession* session = _coop.get();
+  CoopNet* net = session ? session->net.get() : nullptr;
+  if (!net || _hooked_net.refers_to(net)) return;
+  _hooked_net = eng::Handle<CoopNet>(net);
+  net->ended.connect(this, [this](std::string reason) { _on_net_ended(reason); });
+}
+
+void GameFlow::_on_net_ended(const std::string& reason) {
+  if (server_mode) _server_net_ended(reason);
+}
+
+// --- the dedicated server ------------------------------------------------------------------------------
+
+void GameFlow::_start_server() {
+  OrbitCamera::pause_opens_menu = false;
+  auto session = std::make_unique<CoopSession>();
+  session->setup(parent(), _player.get(), this);
+  _coop = eng::Handle<CoopSession>(add_child(std::move(session)));
+  _coop->changed.connect(this, [this] { _refresh_lobby_dolls(); });
+  _new_climb_on_save();
+  summit_reached = false;
+  if (PlayerRoot* p = _player.get()) {
+    p->set_visible(false);
+    p->use_local_input = false;
+  }
+  _warp(BASE_SPAWN, 0.0f, std::string(BASE_TITLE));
+  mode = Mode::PLAY;
+  _lock_interface(false);
+  if (!_open_server_room(false)) return;
+  CoopNet* net = _coop->net.get();
+  say_out(eng::fmt("ТЕЗ-0 dedicated server: комната открыта, порт %d, код %s", net ? net->port : 0,
+                   net ? net->code : std::string()));
+}
+
+bool GameFlow::_open_server_room(bool again) {
+  CoopSession* session = _coop.get();
+  if (!session) return false;
+  _apply_server_settings(*session->_ensure_net());
+  const CoopNet::Error err = session->begin_server(SERVER_ROOM);
+  if (err != CoopNet::Error::OK) {
+    say_err(again ? eng::fmt("ТЕЗ-0 сервер: не удалось переоткрыть комнату — %d", int(err))
+                  : eng::fmt("ТЕЗ-0 сервер: не удалось открыть комнату (порт занят?) — %d", int(err)));
+    _server_failed = true;
+    _quit_with(1);
+    return false;
+  }
+  _retire_primary();
+  _hook_net();
+  CoopNet* net = session->net.get();
+  if (net && !server_ip_hint.empty()) net->code = CoopNet::ip_to_code(server_ip_hint, net->port);
+  if (!session->in_game) session->start_game();
+  return true;
+}
+
+void GameFlow::_apply_server_settings(CoopNet& net) const {
+  int port = 0;
+  if (env_port(ENV_PORT, &port)) net.settings.port = port;
+  if (env_port(ENV_DISCOVERY_PORT, &port)) net.settings.discovery_port = port;
+  if (const char* ip = env_text(ENV_BEACON_IP); ip && eng::NetAddress::is_dotted_ipv4(ip)) net.settings.beacon_ip = ip;
+  if (const char* ip = env_text(ENV_BIND_IP); ip && eng::NetAddress::is_dotted_ipv4(ip)) net.settings.bind_ip = ip;
+}
+
+// The server's own climber stays hidden at the spawn and takes no part: no body meets it, no
+// trigger hears it, it holds its place as a puppet and nothing ticks it. Ending a session frees
+// the own climber's puppet state, so this follows every opening of the room.
+void GameFlow::_retire_primary() {
+  if (Climber* c = _climber.get()) {
+    c->set_collision_layer(0);
+    c->set_collision_mask(0);
+    c->set_linear_velocity(Vector3(0.0f));
+    c->set_angular_velocity(Vector3(0.0f));
+    c->puppet = true;
+    c->net_target = BASE_SPAWN;
+    c->net_velocity = Vector3(0.0f);
+  }
+  if (PlayerRoot* p = _player.get()) p->set_process_mode(ProcessMode::DISABLED);
+}
+
+void GameFlow::_quit_with(int code) {
+  if (!is_inside_tree()) return;
+  if (auto* loop = tree()->service<eng::MainLoop>()) loop->quit(code);
+}
+
+void GameFlow::_step_server(double dt) {
+  CoopSession* session = _coop.get();
+  if (!server_mode || !session || _server_failed) {
+    server_idle = -1.0;
+    return;
+  }
+  // A room whose transport is gone, however it went, is opened again: only clients hear `ended`.
+  if (session->kind == CoopSession::Kind::HOST) {
+    const CoopNet* net = session->net.get();
+    if (!net || !net->is_host() || !net->transport()) {
+      _server_net_ended("комната закрылась");
+      if (_server_failed) return;
+    }
+  }
+  if (!session->in_game) {
+    server_idle = -1.0;
+    return;
+  }
+  const Team* team = session->team.get();
+  const bool done = team && team->finale_done;
+  if (!done || session->count() > 0) {
+    server_idle = -1.0;
+    return;
+  }
+  if (server_idle < 0.0) server_idle = 0.0;
+  server_idle += dt;
+  if (server_idle >= SERVER_IDLE_RESET) {
+    server_idle = -1.0;
+    _reset_server_run();
+  }
+}
+
+void GameFlow::_reset_server_run() {
+  _new_climb_on_save();
+  summit_reached = false;
+  celebrating = false;
+  CoopSession* session = _coop.get();
+  if (session && session->in_game) session->reset_run_for_next_group();
+  if (session) session->start_game();
+  say_out("ТЕЗ-0 сервер: бег завершён, мир сброшен — жду следующую группу");
+}
+
+void GameFlow::_server_net_ended(const std::string& reason) {
+  if (_server_failed) return;
+  say_out(eng::fmt("ТЕЗ-0 сервер: сеть завершилась (%s) — перезапуск комнаты", reason));
+  if (CoopSession* session = _coop.get()) session->end();
+  _lock_interface(false);
+  _open_server_room(true);
+}
 
 void GameFlow::quit_game() {
   SaveGame::save();

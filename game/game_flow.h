@@ -28,6 +28,7 @@ namespace tez {
 
 class Campfire;
 class Climber;
+class CoopNet;
 class CoopSession;
 class HeroDoll;
 class LevelBuilder;
@@ -69,6 +70,22 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   static constexpr std::string_view CAMPS_REASON = "Все 6 костров разожжены!";
   static constexpr std::string_view FINDS_REASON = "Все 16 тайников найдены!";
   static constexpr std::string_view RACE_TOAST = "В гонке к кострам не переносятся — только своими руками!";
+
+  // --- the dedicated server ------------------------------------------------------------------------
+  // The room's name in its beacon.
+  static constexpr std::string_view SERVER_ROOM = "ТЕЗ-0 · Онлайн";
+  // Seconds an empty room waits after a group's finale before the world is reset.
+  static constexpr double SERVER_IDLE_RESET = 15.0;
+  // Where the server's room is opened and announced, for tests and unusual hosts: the first game
+  // port, the beacon's port, where the beacon goes and the address bound.
+  static constexpr const char* ENV_PORT = "TEZ_COOP_PORT";
+  static constexpr const char* ENV_DISCOVERY_PORT = "TEZ_COOP_DISCOVERY_PORT";
+  static constexpr const char* ENV_BEACON_IP = "TEZ_COOP_BEACON_IP";
+  static constexpr const char* ENV_BIND_IP = "TEZ_COOP_BIND_IP";
+  // This process runs as the dedicated server (known before the flow enters the tree: its
+  // progress then lives in memory only) and the address its room code is made from.
+  static inline bool server_mode = false;
+  static inline std::string server_ip_hint;
 
   // One frame of a menu shot: the camera's position, what it looks at, and the framing shift
   // (how many half-widths right of the centre the subject sits).
@@ -130,6 +147,8 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   double firework_countdown = 0.0;
   double autosave_time = 0.0;
   float music_target = MUSIC_SILENT;
+  // Seconds the server's room has been empty since its group's finale; -1 while off.
+  double server_idle = -1.0;
   bool is_set_up() const { return _set_up; }
 
   LevelBuilder* world() const;
@@ -154,6 +173,22 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
 
  private:
   void _setup();
+  // The dedicated server: its start, each frame, the reset between groups, the room reopened.
+  void _start_server();
+  void _step_server(double dt);
+  void _reset_server_run();
+  void _server_net_ended(const std::string& reason);
+  // Opens the room, hooks it and starts the game; false (the error line written, the process
+  // quitting with 1) when no port could be had.
+  bool _open_server_room(bool again);
+  void _apply_server_settings(CoopNet& net) const;
+  void _retire_primary();
+  void _quit_with(int code);
+  // The network layer's end reaches the flow once per layer.
+  void _hook_net();
+  void _on_net_ended(const std::string& reason);
+  // A new climb on the save and the campfires: nothing lit but the base camp.
+  void _new_climb_on_save();
   void _connect_system();
   void _build_menu_scene();
   // The lobby's seated dolls follow the roster on every change of the co-op session.
@@ -179,6 +214,8 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   eng::Handle<eng::Node> _hud;
   eng::Handle<MainMenu> _menu;
   eng::Handle<CoopSession> _coop;
+  eng::Handle<CoopNet> _hooked_net;
+  bool _server_failed = false;
   eng::Handle<eng::Node3D> _menu_scene;
   eng::Handle<HeroDoll> _doll;
   eng::Handle<eng::Camera3D> _menu_cam;

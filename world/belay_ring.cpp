@@ -70,15 +70,22 @@ void BelayRing::_process(double dt) {
 }
 
 void BelayRing::_build() {
+  // Plate, bolt and ring never change once the ring hangs on its wall: the renderer may
+  // batch them with the wall's other still pieces.
   add_part(this, eng::PrimitiveMesh::box(Vector3(0.11f, 0.16f, 0.03f)), C_METAL * 0.75f,
-           Transform3D(Vector3(0.0f, 0.0f, 0.015f)), "Plate");
+           Transform3D(Vector3(0.0f, 0.0f, 0.015f)), "Plate")
+      ->set_static(true);
   add_part(this, eng::PrimitiveMesh::box(Vector3(0.04f, 0.04f, 0.06f)), C_METAL * 0.65f,
-           Transform3D(Vector3(0.0f, 0.04f, 0.04f)), "BoltHead");
+           Transform3D(Vector3(0.0f, 0.04f, 0.04f)), "BoltHead")
+      ->set_static(true);
   // The torus lies around its y axis; a quarter turn about x makes its hole face out.
   add_part(this, eng::PrimitiveMesh::torus(0.045f, 0.07f, 24, 8), C_METAL,
-           Transform3D(Basis(Vector3(1, 0, 0), kQuarterTurn), Vector3(0.0f, -0.02f, 0.07f)), "Ring");
+           Transform3D(Basis(Vector3(1, 0, 0), kQuarterTurn), Vector3(0.0f, -0.02f, 0.07f)), "Ring")
+      ->set_static(true);
+  // The tag changes colour only when a rope is clipped or unclipped.
   _tag = add_part(this, eng::PrimitiveMesh::box(Vector3(0.05f, 0.22f, 0.012f)), C_TAG_IDLE,
                   Transform3D(Basis(Vector3(0, 0, -1), 0.25f), Vector3(0.07f, -0.12f, 0.035f)), "Tag");
+  _tag->set_static(true);
 
   auto* glow = make_child<eng::MeshInstance3D>(eng::PrimitiveMesh::sphere(0.05f, 12, 6),
                                                Toon::glow(kGlowColor, kGlowEnergy), "Glow");

@@ -236,6 +236,8 @@ void LevelBuilder::_build() {
   }
   done(15);
   // The second mountain, kept in `vorn2`.
+  vorn2 = std::make_unique<Vorn2>(*this);
+  vorn2->build();
   done(16);
 }
 
@@ -369,24 +371,7 @@ void LevelBuilder::_build_mountain() {
     tier_yaw.push_back(yaw);
     tier_base.push_back(y);
 
-    auto body = std::make_unique<eng::StaticBody>("Tier" + std::to_string(i));
-    body->set_collision_layer(PhysLayers::ENVIRONMENT);
-    body->set_collision_mask(0);
-    body->set_transform(Transform3D(Basis(kUp, yaw), Vector3(0.0f, y + tier.height * 0.5f, 0.0f)));
-    eng::StaticBody* b = mountain->add_child(std::move(body));
-    const auto prism = WorldKit::cylinder(tier.radius, tier.height, tier.sides, top);
-    add_shape(b, WorldKit::convex_shape(*prism));
-    auto* rock = WorldKit::add_mesh(b, WorldKit::faceted(*prism), Transform3D(), tier.rock);
-    rock->set_name("Rock");
-    const auto cap = WorldKit::cylinder(top + CAP_OVERHANG, CAP_THICKNESS, tier.sides);
-    const Transform3D cap_at = WorldKit::xf(Vector3(0.0f, tier.height * 0.5f - CAP_DROP, 0.0f));
-    add_shape(b, WorldKit::convex_shape(*cap), cap_at);
-    auto* cap_mesh = WorldKit::add_mesh(b, WorldKit::faceted(*cap), cap_at, tier.cap);
-    cap_mesh->set_name("Cap");
-    for (eng::MeshInstance3D* m : {rock, cap_mesh}) {
-      m->set_static(true);
-      m->set_occluder(true);
-    }
+    _tier_body(mountain, i, tier, top, yaw, y);
 
     if (i >= FIRST_SNOW_TIER) {
       const float f = top * std::cos(kPi / sides);
@@ -410,6 +395,29 @@ void LevelBuilder::_build_mountain() {
     }
     y += tier.height;
   }
+}
+
+eng::StaticBody* LevelBuilder::_tier_body(eng::Node* parent, int index, const Tier& tier, float top_radius, float yaw,
+                                          float y) {
+  auto body = std::make_unique<eng::StaticBody>("Tier" + std::to_string(index));
+  body->set_collision_layer(PhysLayers::ENVIRONMENT);
+  body->set_collision_mask(0);
+  body->set_transform(Transform3D(Basis(kUp, yaw), Vector3(0.0f, y + tier.height * 0.5f, 0.0f)));
+  eng::StaticBody* b = parent->add_child(std::move(body));
+  const auto prism = WorldKit::cylinder(tier.radius, tier.height, tier.sides, top_radius);
+  add_shape(b, WorldKit::convex_shape(*prism));
+  auto* rock = WorldKit::add_mesh(b, WorldKit::faceted(*prism), Transform3D(), tier.rock);
+  rock->set_name("Rock");
+  const auto cap = WorldKit::cylinder(top_radius + CAP_OVERHANG, CAP_THICKNESS, tier.sides);
+  const Transform3D cap_at = WorldKit::xf(Vector3(0.0f, tier.height * 0.5f - CAP_DROP, 0.0f));
+  add_shape(b, WorldKit::convex_shape(*cap), cap_at);
+  auto* cap_mesh = WorldKit::add_mesh(b, WorldKit::faceted(*cap), cap_at, tier.cap);
+  cap_mesh->set_name("Cap");
+  for (eng::MeshInstance3D* m : {rock, cap_mesh}) {
+    m->set_static(true);
+    m->set_occluder(true);
+  }
+  return b;
 }
 
 // --- clouds ----------------------------------------------------------------------------------

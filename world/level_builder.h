@@ -12,7 +12,7 @@
 //   4 sky and light                 13 loot caches
 //   5 ground                        14 biome decoration
 //   6 main mountain                 15 height-zone director
-//   7 start area                    16 second mountain (later)
+//   7 start area                    16 second mountain
 //   8 clouds
 #pragma once
 
@@ -219,6 +219,11 @@ class LevelBuilder : public eng::Node3D {
   // span).
   eng::StaticBody* _planks(eng::Node* parent, float x0, float x1, float front_z, float back_z, float base_y,
                            float thickness = 0.08f);
+  // Tier `index` of a mountain under parent ("Tier<index>"): the faceted prism in its rock
+  // colour narrowing to top_radius, and its snow cap, both colliding, turned by yaw about the
+  // vertical, the base at height y.
+  static eng::StaticBody* _tier_body(eng::Node* parent, int index, const Tier& tier, float top_radius, float yaw,
+                                     float y);
   // Decorative rock bands on a vertical face; 1 + 2 * 3 main-stream draws per row.
   void _strata(eng::Node* parent, const eng::Vector3& center, float width, float height, const eng::Vector3& normal,
                const eng::Color& color);

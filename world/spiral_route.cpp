@@ -34,31 +34,15 @@ constexpr const char* kIceHint = "Лёд скользит — натри рук�
 using Seg = SpiralRoute::Segment;
 using Kind = SpiralRoute::SegKind;
 
-// The segment kinds in SegKind order: the recipe text and the method that lays the segment
-// (none yet: such a kind lays nothing).
-struct KindRow {
-  std::string_view name;
-  void (SpiralRoute::*build)(const Seg&);
+// The method that lays each kind, in SegKind order.
+using SegMethod = void (SpiralRoute::*)(const Seg&);
+constexpr std::array<SegMethod, SpiralRoute::SEG_KIND_COUNT> kMethods{
+    &SpiralRoute::seg_climb,     &SpiralRoute::seg_trapeze,  &SpiralRoute::seg_rotten,   &SpiralRoute::seg_boards,
+    &SpiralRoute::seg_sinkers,   &SpiralRoute::seg_hoist,    &SpiralRoute::seg_twin,     &SpiralRoute::seg_hooks,
+    &SpiralRoute::seg_cradle,    &SpiralRoute::seg_wheel,    &SpiralRoute::seg_pipes,    &SpiralRoute::seg_waterfall,
+    &SpiralRoute::seg_wind,      &SpiralRoute::seg_icicles,  &SpiralRoute::seg_pendulum, &SpiralRoute::seg_rockfall,
+    &SpiralRoute::seg_ice_bridge,
 };
-constexpr std::array<KindRow, SpiralRoute::SEG_KIND_COUNT> kKinds{{
-    {"climb", nullptr},
-    {"trapeze", nullptr},
-    {"rotten", nullptr},
-    {"boards", nullptr},
-    {"sinkers", nullptr},
-    {"hoist", nullptr},
-    {"twin", nullptr},
-    {"hooks", nullptr},
-    {"cradle", nullptr},
-    {"wheel", nullptr},
-    {"pipes", nullptr},
-    {"waterfall", nullptr},
-    {"wind", nullptr},
-    {"icicles", nullptr},
-    {"pendulum", nullptr},
-    {"rockfall", nullptr},
-    {"ice_bridge", nullptr},
-}};
 
 const Seg kTier2[] = {Seg::climb(4.5f, "pegs"), Seg::of(Kind::TRAPEZE), Seg::of(Kind::ROTTEN),
                       Seg::climb(5.0f, "mixed"), Seg::of(Kind::BOARDS)};
@@ -82,25 +66,9 @@ std::string node_name(std::string_view title) {
   return out.empty() ? std::string("Group") : out;
 }
 
-// The meshes of a fixed piece never move: a mesh itself, or the meshes of a body.
-void fix(eng::Node* node) {
-  if (!node) return;
-  if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(node)) {
-    mesh->set_static(true);
-    return;
-  }
-  for (const auto& child : node->children())
-    if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(child.get())) mesh->set_static(true);
-}
-
 eng::Transform3D at(const eng::Basis& basis, const Vector3& origin) { return eng::Transform3D(basis, origin); }
 
 }  // namespace
-
-std::string_view SpiralRoute::kind_name(SegKind kind) {
-  const int i = int(kind);
-  return i >= 0 && i < SEG_KIND_COUNT ? kKinds[std::size_t(i)].name : std::string_view();
-}
 
 std::span<const SpiralRoute::Segment> SpiralRoute::recipe(int tier) {
   switch (tier) {
@@ -119,9 +87,8 @@ SpiralRoute::SpiralRoute(LevelBuilder& builder) : MC(LevelBuilder::MOUNTAIN_CENT
   tiers.assign(LevelBuilder::TIERS.begin(), LevelBuilder::TIERS.end());
   tier_yaw.assign(builder.tier_yaw.begin(), builder.tier_yaw.end());
   tier_base.assign(builder.tier_base.begin(), builder.tier_base.end());
-  for (std::size_t i = 0; i < kKinds.size(); ++i)
-    if (auto method = kKinds[i].build)
-      segment_builders[i] = [method](SpiralRoute& route, const Segment& entry) { (route.*method)(entry); };
+  for (std::size_t i = 0; i < kMethods.size(); ++i)
+    segment_builders[i] = [method = kMethods[i]](SpiralRoute& route, const Segment& entry) { (route.*method)(entry); };
 }
 
 SpiralRoute::~SpiralRoute() = default;
@@ -388,6 +355,27 @@ float SpiralRoute::seg_topout() {
 
 // --- shared builders -------------------------------------------------------------------------
 
+void SpiralRoute::fix(eng::Node* node) {
+  if (!node) return;
+  if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(node)) {
+    mesh->set_static(true);
+    return;
+  }
+  for (const auto& child : node->children())
+    if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(child.get())) mesh->set_static(true);
+}
+
+eng::Transform3D SpiralRoute::upright(float x, float y, float z) const { return at(fr.flat(), fr.p(x, y, z)); }
+
+std::shared_ptr<eng::Mesh> SpiralRoute::_box(const Vector3& size) {
+  // Millimetres are fine enough to tell two pieces apart.
+  const std::array<int, 3> key{int(std::lround(size.x * 1000.0f)), int(std::lround(size.y * 1000.0f)),
+                               int(std::lround(size.z * 1000.0f))};
+  auto& mesh = _boxes[key];
+  if (!mesh) mesh = WorldKit::box(size);
+  return mesh;
+}
+
 Hold* SpiralRoute::lip(const Vector3& a, const Vector3& b, const Color& color, float radius) {
   auto* h = static_cast<Hold*>(WorldKit::beam(current, a, b, radius, color, true, WorldKit::OUTLINE_HOLD, false));
   h->kind = Hold::Kind::LIP;
@@ -420,7 +408,7 @@ void SpiralRoute::deck(const FaceFrame& face, float xl, float xr, float y, float
 
   const int n = std::max(int(std::ceil(w / 0.42f)), 1);
   const float pitch = w / float(n);
-  const auto plank = WorldKit::box(Vector3(pitch - 0.03f, 0.16f, depth + 0.22f));
+  const auto plank = _box(Vector3(pitch - 0.03f, 0.16f, depth + 0.22f));
   for (int i = 0; i < n; ++i) {
     const float lift = rng.randf_range(-0.006f, 0.006f);
     const float x = xl + (float(i) + 0.5f) * pitch;
@@ -430,7 +418,7 @@ void SpiralRoute::deck(const FaceFrame& face, float xl, float xr, float y, float
   }
 
   if (y - face.base >= 1.2f) {
-    fix(WorldKit::add_mesh(current, WorldKit::box(Vector3(w, 0.12f, 0.12f)),
+    fix(WorldKit::add_mesh(current, _box(Vector3(w, 0.12f, 0.12f)),
                            at(flat, face.p(xm, y - 0.22f, depth - 0.12f)), LevelBuilder::C_WOOD_DARK,
                            kPlankOutline));
     const int between = int(w / 2.4f);
@@ -539,7 +527,7 @@ BelayRing* SpiralRoute::ring_here(std::string_view title, float offset, float de
 void SpiralRoute::plaque(const FaceFrame& face, float x, float y, std::string_view text, const eng::Vector2& size) {
   const eng::Basis wall = face.wall();
   const Vector3 centre = face.p(x, y, 0.035f);
-  fix(WorldKit::add_mesh(current, WorldKit::box(Vector3(size.x, size.y, 0.05f)), at(wall, centre), C_PLAQUE,
+  fix(WorldKit::add_mesh(current, _box(Vector3(size.x, size.y, 0.05f)), at(wall, centre), C_PLAQUE,
                          WorldKit::OUTLINE_PROP * 0.6f));
   const auto rivet = WorldKit::sphere(0.025f, 8, 4);
   for (float side : {-1.0f, 1.0f}) {
@@ -547,7 +535,11 @@ void SpiralRoute::plaque(const FaceFrame& face, float x, float y, std::string_vi
                       wall.z() * 0.025f;
     fix(WorldKit::add_mesh(current, rivet, eng::Transform3D(p), C_IRON, 0.0f, false));
   }
-  WorldKit::label(current, std::string(text), at(wall, centre + wall.z() * 0.03f), 36.0f);
+  ControlLabel* label = WorldKit::label(current, std::string(text), at(wall, centre + wall.z() * 0.03f), 36.0f);
+
+  // Long lines get smaller letters, so every wording stays on the board.
+  label->fit_width = 0.92f * size.x;
+  label->fit();
 }
 
 void SpiralRoute::lantern(const FaceFrame& face, float x, float y) {
@@ -555,9 +547,9 @@ void SpiralRoute::lantern(const FaceFrame& face, float x, float y) {
   const Vector3 end = face.p(x, y, 0.32f);
   fix(WorldKit::stick(current, wall_point, end, 0.02f, C_IRON, 0.0f, 6));
   const eng::Basis flat = face.flat();
-  fix(WorldKit::add_mesh(current, WorldKit::box(Vector3(0.14f, 0.2f, 0.14f)), at(flat, end - kUp * 0.14f),
+  fix(WorldKit::add_mesh(current, _box(Vector3(0.14f, 0.2f, 0.14f)), at(flat, end - kUp * 0.14f),
                          C_LANTERN_BOX, 0.01f));
-  fix(lb->_glow(current, WorldKit::box(Vector3(0.09f, 0.12f, 0.09f)), at(flat, end - kUp * 0.14f), C_LANTERN_CORE,
+  fix(lb->_glow(current, _box(Vector3(0.09f, 0.12f, 0.09f)), at(flat, end - kUp * 0.14f), C_LANTERN_CORE,
                 2.2f));
 }
 

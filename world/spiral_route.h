@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@
 #include "engine/core/object.h"
 #include "engine/core/pcg32.h"
 #include "engine/core/transform3d.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/node3d.h"
 #include "core/gear_catalog.h"
 #include "world/belay_ring.h"
@@ -40,6 +42,7 @@
 namespace tez {
 
 class CargoCradle;
+class LiftPair;
 class CounterweightLift;
 class RopeLadder;
 class TeamCache;
@@ -226,8 +229,61 @@ class SpiralRoute {
   std::string sec_name(std::string_view text) const;
   // The face x s metres left of the cursor.
   float X(float s) const { return cx - s; }
-  // Builds one recipe entry.
+  // Builds one recipe entry through its kind's seg_* method.
   void _run(const Segment& entry);
+
+  // --- segment kinds (each opens its group at the cursor and moves the cursor past itself) --
+  // A rock column with holds in a style up to dy above the floor; the cursor ends on its top.
+  void seg_climb(const Segment& entry);
+  // Two swinging bars across a gap to a deck 0.4 m higher.
+  void seg_trapeze(const Segment& entry);
+  // Six rotten beams sticking out of the face.
+  void seg_rotten(const Segment& entry);
+  // Three balance boards hung from arms.
+  void seg_boards(const Segment& entry);
+  // A rising row of count platforms that sink under weight.
+  void seg_sinkers(const Segment& entry);
+  // A lift car wound up 6.5 m by its chain.
+  void seg_hoist(const Segment& entry);
+  // Two cages on one rope; the left one has the chain.
+  void seg_twin(const Segment& entry);
+  // A cable with moving hooks, with logs under the hook path on request.
+  void seg_hooks(const Segment& entry);
+  // A cradle shuttling on a cable between two stations.
+  void seg_cradle(const Segment& entry);
+  // A turning wheel or gear with bars; the wheel has a flume over it.
+  void seg_wheel(const Segment& entry);
+  // Three steam pipes between four cold valve joints.
+  void seg_pipes(const Segment& entry);
+  // A column under a waterfall; the cursor ends on its top.
+  void seg_waterfall(const Segment& entry);
+  // A gusty traverse along a rail to an island, from a sheltered deck.
+  void seg_wind(const Segment& entry);
+  // An ice cornice over three icicles; the cursor ends on the cornice.
+  void seg_icicles(const Segment& entry);
+  // A narrow bridge under count swinging logs.
+  void seg_pendulum(const Segment& entry);
+  // A ledge under count rockfall lanes with roofs between them.
+  void seg_rockfall(const Segment& entry);
+  // A bridge of count breaking ice slabs.
+  void seg_ice_bridge(const Segment& entry);
+  // The timber gallows over each pulley of a lift.
+  void _gallows(const LiftPair& lift);
+  // The post, arm, hanger and roof of a cable station over a cable point, from the deck height.
+  void _station(const eng::Vector3& cable_point, float deck_y);
+
+  // What a segment kind takes up: the room fit asks for, the advance and climb of the cursor,
+  // and the kind's main length (platform run, cable length, wheel radius, ...).
+  struct SegSpan {
+    float width = 0.0f;
+    float rise = 0.0f;
+    float advance = 0.0f;
+    float climb = 0.0f;
+    float main = 0.0f;
+  };
+  static SegSpan span_of(const Segment& entry);
+  // The mechanism registry key of a kind.
+  static std::string_view mech_key(SegKind kind);
   // Columns in that hold style up the rest of the face until at most FILL_GAP is left; stops
   // with a warning when a column does not raise the cursor.
   void fill(std::string_view style);
@@ -292,9 +348,21 @@ class SpiralRoute {
   Hold* peg(const eng::Vector3& point, const eng::Vector3& normal, const eng::Vector3& along, float half = 0.28f);
   // The i-th hold of a column in a style, at radial point (x, y, rf); the main hold made.
   Hold* face_hold(const FaceFrame& face, std::string_view style, float x, float y, float rf, int i);
+  // Marks the meshes of a piece that never moves as static: the mesh itself, or the meshes
+  // directly under a body.
+  static void fix(eng::Node* node);
+  // The upright transform at face point (x, y, z) of the current face.
+  eng::Transform3D upright(float x, float y, float z) const;
 
  private:
   int shown_tier() const { return tier + tier_label_offset; }
+  // The common frame of every segment kind: fit, group, start deck and ring; then the
+  // plaque, landing deck and keep-out, and the cursor moved on.
+  SegSpan _open(const Segment& entry);
+  void _close(const Segment& entry, const SegSpan& span, float y);
+  // A box mesh of that size, one per size for the whole route.
+  std::shared_ptr<eng::Mesh> _box(const eng::Vector3& size);
+  std::map<std::array<int, 3>, std::shared_ptr<eng::Mesh>> _boxes;
   int _top_tier() const { return int(tiers.size()) - 1; }
 };
 

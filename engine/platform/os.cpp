@@ -1,9 +1,11 @@
 #include "engine/platform/os.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace eng {
 
@@ -17,6 +19,15 @@ CommandLine& command_line() {
   return cl;
 }
 const auto g_start = std::chrono::steady_clock::now();
+
+constexpr int kMaxFrames = 100000;
+
+// A whole number written out in full, or nothing.
+bool read_int(std::string_view text, int* out) {
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, *out);
+  return !text.empty() && ec == std::errc() && at == end;
+}
 
 bool env_on(const char* name) {
   const char* v = std::getenv(name);
@@ -32,11 +43,26 @@ void Os::set_command_line(int argc, const char* const* argv) {
       cl.flags.help = true;
     } else if (a == "--headless") {
       cl.flags.headless = true;
-    } else if (a == "--screenshot" && i + 1 < argc) {
-      cl.flags.screenshot_path = argv[++i];
-    } else if (a == "--frames" && i + 1 < argc) {
-      const int n = std::atoi(argv[++i]);
-      cl.flags.frames = std::clamp(n, 1, 100000);
+    } else if (a == "--screenshot") {
+      // A path that starts like an option is the next option: the path was left out.
+      const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+      if (!next || !*next || std::strncmp(next, "--", 2) == 0) {
+        if (cl.flags.error.empty()) cl.flags.error = "--screenshot needs a PNG path";
+      } else {
+        cl.flags.screenshot_path = argv[++i];
+      }
+    } else if (a == "--frames") {
+      const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+      int n = 0;
+      if (!next || !read_int(next, &n) || n < 1 || n > kMaxFrames) {
+        if (cl.flags.error.empty())
+          cl.flags.error = "--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", got \"" +
+                           std::string(next ? next : "") + "\"";
+        if (next && std::strncmp(next, "--", 2) != 0) ++i;
+      } else {
+        cl.flags.frames = n;
+        ++i;
+      }
     } else {
       cl.user.push_back(a);
     }

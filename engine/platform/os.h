@@ -22,6 +22,9 @@ class Os {
     std::string screenshot_path;  // --screenshot PATH
     int frames = 0;               // --frames N (0: not given)
     bool headless = false;        // --headless
+    // What was wrong with an engine option ("--frames abc", "--screenshot" with no path);
+    // empty when they all read well.
+    std::string error;
   };
   static const EngineFlags& engine_flags();
   // Lines that --help prints for the engine's options.

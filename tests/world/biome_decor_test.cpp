@@ -257,11 +257,12 @@ TEST_F(BiomeDecorTest, AditsAreNumberedByTierInOrderEvenWhenTheirFirstAnglesFail
 TEST_F(BiomeDecorTest, RimIciclesHangRoundTheSummitWhereNoSnowDripFillsTheirPlace) {
   // The summit's keep-out clears the snow drips off the top tier's faces and the icicles hang
   // there: counted and registered. Of the two places on each of the eight faces, the summit's
-  // platform, mast and arrival and the stations on the ledge below take about half.
+  // platform, mast and arrival, the stations on the ledge below and the segments up the top
+  // tier take all but a few.
   const auto icicles = test::children_of<Icicle>(decor_root());
   EXPECT_EQ(static_cast<int>(icicles.size()), world->decor_stats.at("rim_icicle"));
   EXPECT_EQ(world->spiral->mechs_of("icicle_rim").size(), icicles.size());
-  EXPECT_GE(icicles.size(), 4u);
+  EXPECT_GE(icicles.size(), 2u);
   EXPECT_LE(icicles.size(), 16u);
   for (Icicle* i : icicles) {
     const Vector3 root = i->global_position();

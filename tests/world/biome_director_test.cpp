@@ -15,24 +15,16 @@
 #include "engine/render/camera_3d.h"
 #include "engine/render/renderer.h"
 #include "player/climber.h"
+#include "tests/support/banner_recorder.h"
 #include "tests/support/physics_scene.h"
-#include "ui/i_zone_banner.h"
 
 namespace tez {
 namespace {
 
 using eng::Color;
 using eng::Vector3;
+using test::BannerRecorder;
 using Emitter = BiomeDirector::Emitter;
-
-class BannerRecorder : public eng::Node, public IZoneBanner {
- public:
-  BannerRecorder() : eng::Node("Hud") { add_to_group("hud"); }
-  void show_zone(std::string_view title, std::string_view subtitle) override {
-    shown.emplace_back(std::string(title), std::string(subtitle));
-  }
-  std::vector<std::pair<std::string, std::string>> shown;
-};
 
 void expect_color_near(const Color& a, const Color& b, const char* what) {
   EXPECT_NEAR(a.r, b.r, 1e-5f) << what;

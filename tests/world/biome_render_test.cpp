@@ -97,8 +97,8 @@ TEST_F(BiomeRenderTest, FromTheFootToTheSummitTheSkyAndTheLedgesChangeWithTheZon
                              [&](const Color& p) {
                                return std::abs(p.r - rock.r) + std::abs(p.g - rock.g) + std::abs(p.b - rock.b) < 0.1f;
                              }),
-              41 * 31 * 3 / 4)
-        << h << " m toward";
+              41 * 31 / 2)
+        << h << " m toward (the route's pieces may stand on it)";
     last_sky_blue = k.sky_top.b;
   }
   EXPECT_LT(last_sky_blue, BiomeDirector::KEYS[0].sky_top.b) << "a deeper sky at the summit";
@@ -120,6 +120,10 @@ TEST_F(BiomeRenderTest, AnAditShowsItsLitMouthRailsAndCart) {
       break;
     }
   ASSERT_NE(adit, nullptr);
+  // The cloud sea's puffs drift round the mountain at the mining belt's height, wherever the
+  // draws before them put them: out of this picture, which is about the adit.
+  for (const auto& ch : decor()->children())
+    if (ch->name() == "CloudSea") static_cast<eng::Node3D*>(ch.get())->set_visible(false);
   const eng::Transform3D f = adit->global_transform();
   const Vector3 eye = f.xform(Vector3(1.2f, 2.2f, 6.5f));
   const eng::Image img = look(eye, f.xform(Vector3(0.0f, 1.1f, 0.5f)), "biome_adit.png");

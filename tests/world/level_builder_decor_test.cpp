@@ -151,7 +151,8 @@ TEST_F(DecorWorldTest, LedgeRocksLieAgainstTheNextTiersFootOrNearTheTopRimAndCle
 TEST_F(DecorWorldTest, SnowDripsHangClearOfTheRouteAndTheirHullIsTheShapeDrawn) {
   const std::vector<eng::StaticBody*> drips = bodies(world->_decor.get(), "SnowDrip");
   const std::vector<SpiralRoute::Keepout> keepouts = route_keepouts(*world);
-  ASSERT_GT(drips.size(), 20u);
+  // The route's segments and stations keep the drips off much of the faces they climb.
+  ASSERT_GT(drips.size(), 12u);
   EXPECT_LE(drips.size(), world->_snow_drips.size());
   for (eng::StaticBody* drip : drips) {
     const Vector3 c = drip->global_position();

@@ -63,6 +63,9 @@ class LevelBuilderRenderTest : public test::WorldPicture {
 };
 
 TEST_F(LevelBuilderRenderTest, FromTheBaseCampTheMountainRisesBehindTheStream) {
+  // The cloud sea's puffs drift round the mountain's middle wherever the draws before them
+  // put them; the sky beside the mountain is checked without them.
+  world->get_node_as<eng::Node3D>("Decor/BiomeDecor/CloudSea")->set_visible(false);
   const eng::Image img = look(Vector3(0.0f, 2.3f, 24.0f), Vector3(0.0f, 14.0f, -62.0f), "world_base_camp.png");
   EXPECT_GT(test::share_around(img, Vector2(W - 40, 80), 20, sky), 0.9) << "sky right of the mountain";
   // Tier 0's front face left and right of the start area's stations, and tier 1 above it.

@@ -38,17 +38,6 @@ std::vector<Hold*> holds_of(const eng::Node* n, Kind kind) {
   return out;
 }
 
-// A column's footprint as the route's columns lay it: room for 3.3 m, a titled start deck,
-// 2.7 m along and dy up.
-void test_column(SpiralRoute& r, const Seg& s) {
-  r.fit(3.3f, s.size);
-  r.group(eng::fmt("T%d_%d_climb", r.tier, r.seg));
-  r.deck(r.fr, r.X(3.0f), r.X(-0.2f), r.cy, 2.3f, r.sec_name("площадка у колонны"));
-  ++r.seg;
-  r.cx -= 2.7f;
-  r.cy += s.size;
-}
-
 class SpiralRouteTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -279,7 +268,12 @@ TEST_F(SpiralRouteTest, FillStopsWithAWarningWhenAColumnDoesNotRaiseTheCursor) {
   for (bool has_builder : {false, true}) {
     auto r = route_on(3, face_mid(3, 1));
     int calls = 0;
-    if (has_builder) r->segment_builders[int(SpiralRoute::SegKind::CLIMB)] = [&](SpiralRoute&, const Seg&) { ++calls; };
+    auto& climb = r->segment_builders[int(SpiralRoute::SegKind::CLIMB)];
+    if (has_builder) {
+      climb = [&](SpiralRoute&, const Seg&) { ++calls; };
+    } else {
+      climb = nullptr;
+    }
     eng::Log::Capture log;
     r->fill("mixed");
     EXPECT_EQ(calls, has_builder ? 1 : 0);
@@ -576,9 +570,11 @@ Records layout_of(const SpiralRoute& r) {
   return out;
 }
 
+// Heights of the route's own meshes (planks, strata, stones; not the mechanisms' insides).
 std::vector<float> plank_heights(const SpiralRoute& r) {
   std::vector<float> out;
-  for (const auto* m : descendants_of<eng::MeshInstance3D>(r.root)) out.push_back(m->global_position().y);
+  for (const auto& g : r.root->children())
+    for (const auto* m : children_of<eng::MeshInstance3D>(g.get())) out.push_back(m->global_position().y);
   return out;
 }
 
@@ -586,7 +582,6 @@ TEST_F(SpiralRouteTest, TheSeedMovesOnlyCosmeticDetailAndTwoBuildsAgree) {
   auto built = [&](std::uint64_t seed) {
     auto r = std::make_unique<SpiralRoute>(*lb);
     r->seed = seed;
-    r->segment_builders[int(SpiralRoute::SegKind::CLIMB)] = test_column;
     eng::Log::Capture quiet;
     r->build();
     return r;
@@ -608,6 +603,7 @@ TEST_F(SpiralRouteTest, TheSeedMovesOnlyCosmeticDetailAndTwoBuildsAgree) {
 TEST_F(SpiralRouteTest, ABuildWithoutSegmentBuildersStillEndsOnEveryTier) {
   SpiralRoute r(*lb);
   int climbs = 0;
+  for (auto& builder : r.segment_builders) builder = nullptr;
   r.segment_builders[int(SpiralRoute::SegKind::CLIMB)] = [&](SpiralRoute&, const Seg&) { ++climbs; };
   eng::Log::Capture log;
   r.build();

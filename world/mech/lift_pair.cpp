@@ -6,6 +6,7 @@
 #include "core/sfx.h"
 #include "engine/audio/audio_player_3d.h"
 #include "engine/core/math_funcs.h"
+#include "engine/render/mesh_arrays.h"
 #include "engine/render/omni_light_3d.h"
 #include "player/climber.h"
 #include "world/mech/net_state_reader.h"
@@ -167,10 +168,14 @@ void LiftPair::_build_car(int index) {
     const eng::Vector3 c(0.0f, wall_h * 0.5f, sz * (d * 0.5f - 0.04f));
     body->add_box(eng::Vector3(w, wall_h, 0.06f), eng::Transform3D(c));
     if (cage) {
+      // The six bars of a wall are one mesh: they ride together.
+      const auto bar = WorldKit::cylinder(0.018f, h, 8);
+      eng::MeshArrays bars;
       for (int i = 0; i < 6; ++i) {
         const float x = -w * 0.5f + w * (static_cast<float>(i) + 0.5f) / 6.0f;
-        WorldKit::stick(body, eng::Vector3(x, 0.0f, c.z), eng::Vector3(x, h, c.z), 0.018f, C_IRON);
+        bars.append(bar->arrays(), eng::Transform3D(eng::Vector3(x, h * 0.5f, c.z)));
       }
+      WorldKit::add_mesh(body, eng::Mesh::make(std::move(bars)), eng::Transform3D(), C_IRON, 0.015f);
     } else {
       deco_box(body, eng::Vector3(w, 0.06f, 0.06f), eng::Vector3(0.0f, 1.0f, c.z), C_WOOD);
       deco_box(body, eng::Vector3(w, 0.32f, 0.04f), eng::Vector3(0.0f, 0.16f, c.z), C_WOOD);
@@ -194,9 +199,12 @@ void LiftPair::_build_car(int index) {
     const eng::Vector3 c(0.0f, h * 0.5f + 0.15f, -d * 0.5f + 0.28f);
     Hold* ch = make_hold(body, this, index, cyl(0.035f, len), eng::Transform3D(c), Hold::Kind::BEAM, false);
     ch->set_meta("hint", eng::Variant(std::string(HINT_CHAIN)));
-    auto link = WorldKit::cylinder(0.03f, 0.07f, 6);
+    // The links are one mesh: the chain only ever moves as a whole.
+    const auto link = WorldKit::cylinder(0.03f, 0.07f, 6);
+    eng::MeshArrays links;
     for (float y = -len * 0.5f; y <= len * 0.5f; y += 0.09f)
-      WorldKit::add_mesh(ch, link, eng::Transform3D(eng::Vector3(0.0f, y, 0.0f)), C_CHAIN, WorldKit::OUTLINE_HOLD);
+      links.append(link->arrays(), eng::Transform3D(eng::Vector3(0.0f, y, 0.0f)));
+    WorldKit::add_mesh(ch, eng::Mesh::make(std::move(links)), eng::Transform3D(), C_CHAIN, WorldKit::OUTLINE_HOLD);
     _chains[static_cast<std::size_t>(index)] = eng::Handle<Hold>(ch);
   } else {
     body->set_meta("hint", eng::Variant(std::string(mode == TWIN ? HINT_TWIN : HINT_COUNTERWEIGHT)));

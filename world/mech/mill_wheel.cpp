@@ -2,15 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "core/sfx.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/math_funcs.h"
+#include "engine/render/mesh_arrays.h"
 #include "world/mech/net_state_reader.h"
 #include "world/world_kit.h"
 
 namespace tez {
+
+struct MillWheel::RotorMeshes {
+  struct Part {
+    eng::Color color;
+    float outline = 0.0f;
+    eng::MeshArrays arrays;
+  };
+  std::vector<Part> parts;
+
+  void add(const std::shared_ptr<eng::Mesh>& mesh, const eng::Transform3D& at, const eng::Color& color, float outline) {
+    auto it = std::find_if(parts.begin(), parts.end(),
+                           [&](const Part& p) { return p.color == color && p.outline == outline; });
+    if (it == parts.end()) it = parts.insert(parts.end(), Part{color, outline, {}});
+    it->arrays.append(mesh->arrays(), at);
+  }
+  void flush(eng::Node* rotor) {
+    for (Part& p : parts) WorldKit::add_mesh(rotor, eng::Mesh::make(std::move(p.arrays)), eng::Transform3D(), p.color, p.outline);
+    parts.clear();
+  }
+};
 
 namespace {
 
@@ -56,8 +79,10 @@ void MillWheel::_ready() {
   }
   const bool gear = is_gear();
   _rotor = eng::Handle<eng::Node3D>(make_child<eng::Node3D>("Rotor"));
-  _build_rotor(gear);
-  _build_bars(gear);
+  RotorMeshes meshes;
+  _build_rotor(gear, meshes);
+  _build_bars(gear, meshes);
+  meshes.flush(_rotor.get());
   // The axle stands still behind the rotor.
   WorldKit::add_mesh(this, WorldKit::cylinder(0.14f, 0.9f, 10), eng::Transform3D(lying_along_z(), eng::Vector3(0, 0, -0.35f)),
                      C_IRON, 0.0f);
@@ -70,8 +95,7 @@ void MillWheel::_ready() {
   draw_pose();
 }
 
-void MillWheel::_build_rotor(bool gear) {
-  eng::Node3D* rotor = _rotor.get();
+void MillWheel::_build_rotor(bool gear, RotorMeshes& meshes) {
   const float rim_r = 0.86f * radius;
   // The rim: straight segments whose ends lie on the rim circle.
   const float step = 2.0f * PI / RIM_SEGMENTS;
@@ -80,14 +104,14 @@ void MillWheel::_build_rotor(bool gear) {
   auto seg = WorldKit::box(eng::Vector3(std::max(0.01f, seg_len), rim_thick, 0.2f));
   for (int j = 0; j < RIM_SEGMENTS; ++j) {
     const float a = (static_cast<float>(j) + 0.5f) * step;
-    WorldKit::add_mesh(rotor, seg, eng::Transform3D(radial(a), dir(a) * (rim_r * std::cos(step * 0.5f))),
+    meshes.add(seg, eng::Transform3D(radial(a), dir(a) * (rim_r * std::cos(step * 0.5f))),
                        gear ? C_IRON : C_WOOD, WorldKit::OUTLINE_PROP);
   }
   if (gear) {
     auto tooth = WorldKit::box(eng::Vector3(0.22f, 0.26f, 0.18f));
     for (int j = 0; j < RIM_SEGMENTS; ++j) {
       const float a = static_cast<float>(j) * step;
-      WorldKit::add_mesh(rotor, tooth, eng::Transform3D(radial(a), dir(a) * (0.96f * radius)), C_IRON,
+      meshes.add(tooth, eng::Transform3D(radial(a), dir(a) * (0.96f * radius)), C_IRON,
                          WorldKit::OUTLINE_PROP);
     }
   }
@@ -96,15 +120,15 @@ void MillWheel::_build_rotor(bool gear) {
   auto spoke = WorldKit::box(eng::Vector3(0.12f, rim_r, 0.12f));
   for (int k = 0; k < n; ++k) {
     const float a = static_cast<float>(k) * 2.0f * PI / static_cast<float>(n);
-    WorldKit::add_mesh(rotor, spoke, eng::Transform3D(radial(a), dir(a) * (rim_r * 0.5f)), gear ? C_IRON : C_WOOD_D,
+    meshes.add(spoke, eng::Transform3D(radial(a), dir(a) * (rim_r * 0.5f)), gear ? C_IRON : C_WOOD_D,
                        0.0f);
   }
   _spokes = n;
-  WorldKit::add_mesh(rotor, WorldKit::cylinder(0.32f, 0.4f, 12), eng::Transform3D(lying_along_z(), {}),
+  meshes.add(WorldKit::cylinder(0.32f, 0.4f, 12), eng::Transform3D(lying_along_z(), {}),
                      gear ? C_BRASS : C_WOOD_D, WorldKit::OUTLINE_PROP);
 }
 
-void MillWheel::_build_bars(bool gear) {
+void MillWheel::_build_bars(bool gear, RotorMeshes& meshes) {
   eng::Node3D* rotor = _rotor.get();
   auto paddle = WorldKit::box(eng::Vector3(0.08f, 0.7f, 0.55f));
   auto bar_mesh = WorldKit::cylinder(0.045f, bar_out, 10);
@@ -116,7 +140,7 @@ void MillWheel::_build_bars(bool gear) {
     const float a = static_cast<float>(bar_angle(k));
     const eng::Vector3 d = dir(a);
     if (!gear) {
-      WorldKit::add_mesh(rotor, paddle,
+      meshes.add(paddle,
                          eng::Transform3D(radial(a), d * (0.86f * radius + 0.25f) + eng::Vector3(0, 0, 0.05f)),
                          C_WOOD_D, WorldKit::OUTLINE_PROP);
       ++_paddles;
@@ -127,7 +151,7 @@ void MillWheel::_build_bars(bool gear) {
     h->set_meta("hint", eng::Variant(std::string(HINT)));
     WorldKit::add_mesh(h, bar_mesh, eng::Transform3D(), bar_color, WorldKit::OUTLINE_HOLD);
     _bars.emplace_back(h);
-    WorldKit::add_mesh(rotor, socket, eng::Transform3D(eng::Basis(), d * radius + eng::Vector3(0, 0, 0.12f)), C_IRON,
+    meshes.add(socket, eng::Transform3D(eng::Basis(), d * radius + eng::Vector3(0, 0, 0.12f)), C_IRON,
                        0.0f);
   }
 }

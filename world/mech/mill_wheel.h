@@ -79,8 +79,11 @@ class MillWheel : public Mechanism {
   void _mech_process(double dt) override;
 
  private:
-  void _build_rotor(bool gear);
-  void _build_bars(bool gear);
+  // The rotor's plain pieces, gathered into one mesh per colour and outline (they turn
+  // together): a wheel draws as a handful of meshes instead of some eighty.
+  struct RotorMeshes;
+  void _build_rotor(bool gear, RotorMeshes& meshes);
+  void _build_bars(bool gear, RotorMeshes& meshes);
   void _build_pinion();
 
   int _spokes = 0;

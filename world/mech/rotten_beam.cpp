@@ -59,8 +59,11 @@ void RottenBeam::_ready() {
   // The dark ring at the joint.
   WorldKit::add_mesh(outer, WorldKit::cylinder(1.06f * radius, 0.035f, 7), eng::Transform3D(), C_ROT_DARK, 0.0f,
                      false);
-  // Rot spots (cosmetic randomness), each on the half that covers its height.
-  eng::Pcg32& rng = eng::Pcg32::cosmetic();
+  // Rot spots, each on the half that covers its height; drawn from the beam's position, so
+  // every build and every peer puts them in the same places.
+  const eng::Vector3 home = global_position();
+  eng::Pcg32 rng(eng::Pcg32::whole_seed(std::fabs(double(home.x)) * 97.0 + std::fabs(double(home.z)) * 31.0 +
+                                        double(home.y) * 13.0));
   auto spot = WorldKit::sphere(0.55f * radius, 6, 3);
   for (int i = 0; i < 3; ++i) {
     const float at = rng.randf_range(0.1f, std::max(0.1f, length - 0.1f));
@@ -79,6 +82,7 @@ void RottenBeam::_ready() {
   WorldKit::add_mesh(this, WorldKit::faceted(*WorldKit::sphere(2.0f * radius, 7, 4)),
                      eng::Transform3D(eng::Basis::from_scale(eng::Vector3(1.0f, 0.25f, 1.0f)), eng::Vector3(0.0f)),
                      plate, 0.0f, false);
+  _set_still(true);
 }
 
 eng::Vector3 RottenBeam::middle() const { return to_global(eng::Vector3(0.0f, length * 0.5f, 0.0f)); }
@@ -126,6 +130,19 @@ void RottenBeam::_mech_process(double dt) {
       }
       break;
     }
+  }
+  _set_still(phase == IDLE);
+}
+
+void RottenBeam::_set_still(bool on) {
+  if (on == _still) return;
+  _still = on;
+  std::vector<eng::Node*> open{this};
+  while (!open.empty()) {
+    eng::Node* n = open.back();
+    open.pop_back();
+    if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(n)) mesh->set_static(on);
+    for (const auto& c : n->children()) open.push_back(c.get());
   }
 }
 
@@ -192,6 +209,7 @@ void RottenBeam::_crack_stage(int s) {
 }
 
 void RottenBeam::snap() {
+  _set_still(false);
   credit_team(_riders.handles(), "beams");
   _riders.clear();
   crowd_now = 0;

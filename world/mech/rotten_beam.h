@@ -104,6 +104,9 @@ class RottenBeam : public Mechanism {
   void _cancel();
   void _creak_start();
   void _creak_stop();
+  // A beam at rest never moves: its meshes are static (batched with the wall's still pieces)
+  // until a cycle begins, and static again once it is whole and idle.
+  void _set_still(bool on);
 
   float _t = 0.0f;
   int _cracks = 0;
@@ -118,6 +121,7 @@ class RottenBeam : public Mechanism {
   std::array<eng::Handle<Hold>, 2> _holds;
   eng::Handle<eng::AudioPlayer3D> _creak;
   bool _creak_made = false;
+  bool _still = false;
 };
 
 }  // namespace tez

@@ -366,3 +366,42 @@ TEST_F(RottenBeamTest, RoundTripsAndHostileArrays) {
 
 }  // namespace
 }  // namespace tez::test
+
+namespace tez::test {
+namespace {
+
+// Static meshes batch with the wall; a beam that moves must leave the batch first.
+bool all_meshes_static(const eng::Node* n, bool want) {
+  for (const auto& c : n->children()) {
+    if (const auto* m = dynamic_cast<const eng::MeshInstance3D*>(c.get()); m && m->is_static() != want) return false;
+    if (!all_meshes_static(c.get(), want)) return false;
+  }
+  return true;
+}
+
+TEST_F(RottenBeamTest, AtRestItsMeshesAreStaticAndFromTheFirstLoadUntilItIsWholeAgainTheyAreNot) {
+  scene.ticks(1);
+  EXPECT_TRUE(all_meshes_static(beam, true));
+  ASSERT_GT(seconds_to_snap(1), 0.0);
+  EXPECT_TRUE(all_meshes_static(beam, false));
+  // Broken, regrowing, then whole and idle: static again.
+  int ticks = 0;
+  while (beam->phase != RottenBeam::IDLE && ticks < 20 * 60) {
+    scene.ticks(1);
+    ++ticks;
+  }
+  ASSERT_EQ(beam->phase, RottenBeam::IDLE);
+  EXPECT_TRUE(all_meshes_static(beam, true));
+  // A cancelled crack (the host says idle) is still again from the next tick.
+  load(1);
+  scene.ticks(1);
+  ASSERT_EQ(beam->phase, RottenBeam::CRACKING);
+  EXPECT_TRUE(all_meshes_static(beam, false));
+  const float idle[] = {float(RottenBeam::IDLE), 0.0f};
+  beam->net_apply(idle);
+  scene.ticks(1);
+  EXPECT_TRUE(all_meshes_static(beam, true));
+}
+
+}  // namespace
+}  // namespace tez::test

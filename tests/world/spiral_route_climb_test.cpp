@@ -1,0 +1,181 @@
+// A real climber on segments the route lays on a test mountain: riding the hoist up and
+// stepping off onto its landing, climbing a column of pegs from its deck to its top, and the
+// wet holds of a waterfall against the dry crimps beside it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/touch_mode.h"
+#include "engine/core/log.h"
+#include "tests/player/climber_fixture.h"
+#include "tests/support/node_query.h"
+#include "world/level_builder.h"
+#include "world/mech/lift_pair.h"
+#include "world/spiral_route.h"
+#include "world/world_kit.h"
+
+namespace tez::test {
+namespace {
+
+using eng::Vector3;
+using Seg = SpiralRoute::Segment;
+using Kind = SpiralRoute::SegKind;
+
+class SegmentClimbTest : public ClimberFixture {
+ protected:
+  void SetUp() override {
+    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
+    TouchMode::reset_for_tests();
+    lb._rng2.seed(LevelBuilder::SEED2);
+    route = std::make_unique<SpiralRoute>(lb);
+    route->use_mountain(Vector3(0.0f, 0.0f, -60.0f),
+                        {{8.0f, 10.0f, 8, {0.6f, 0.5f, 0.4f}, {0.5f, 0.7f, 0.4f}},
+                         {60.0f, 40.0f, 10, {0.6f, 0.5f, 0.4f}, {0.5f, 0.7f, 0.4f}}},
+                        {0.0f, 0.0f}, {0.0f, 10.0f});
+    route->root = scene.root()->make_child<eng::Node3D>("RouteTest");
+    route->current = route->root;
+    route->start_tier(1, route->frame(1, 0).alpha);
+    route->cx = 8.0f;
+    // The face itself, so the climber has a wall to stand against.
+    const FaceFrame& f = route->fr;
+    WorldKit::solid_box(route->root, Vector3(30.0f, 40.0f, 1.0f),
+                        eng::Transform3D(f.wall(), f.p(0.0f, 30.0f, 0.0f) - f.normal() * 0.5f), eng::Color(0.6f, 0.5f, 0.4f));
+  }
+  void TearDown() override { TouchMode::reset_for_tests(); }
+
+  // A frame aiming from 2.5 m out in front of the wall, a little above, at target.
+  ClimbInputFrame aim(const Vector3& target, bool left, bool right) const {
+    return aim_frame(target + route->fr.nh * 2.5f + Vector3(0.0f, 0.6f, 0.0f), target, left, right);
+  }
+  // A climber standing at face point (x, y, z) of the route's face, settled under gravity.
+  Climber* stand(float x, float y, float z) {
+    Climber* c = spawn(route->fr.p(x, y + 1.0f, z), 1.0f);
+    hold_frame(c, ClimbInputFrame(), 60);
+    return c;
+  }
+
+  LevelBuilder lb;  // only its fixture builders and second stream; never built
+  std::unique_ptr<SpiralRoute> route;
+};
+
+TEST_F(SegmentClimbTest, TheHoistWindsAClimberUpToItsLandingAndTheClimberStepsOff) {
+  const float x0 = route->cx;
+  const float y = route->cy;
+  eng::Log::Capture quiet;
+  route->_run(Seg::of(Kind::HOIST));
+  auto* lift = dynamic_cast<LiftPair*>(route->mechs_of("hoist").at(0));
+  ASSERT_NE(lift, nullptr);
+  ASSERT_NE(lift->chain(0), nullptr);
+
+  // In the car, holding its chain, pulling: the car winds up its whole travel.
+  Climber* c = stand(x0 - 1.05f, y, 0.85f);
+  ASSERT_TRUE(c->grounded);
+  ASSERT_TRUE(c->ground_body.refers_to(lift->car(0)));
+  const Vector3 chain = lift->chain(0)->global_position();
+  ClimbInputFrame up = aim(chain, false, true);
+  for (int i = 0; i < 40 && !c->hands[Climber::RIGHT].is_gripped(); ++i) hold_frame(c, up, 1);
+  ASSERT_TRUE(c->hands[Climber::RIGHT].is_gripped()) << "the chain is out of reach from the car";
+  up.pull = true;
+  for (int i = 0; i < 900 && lift->s < lift->travel - 0.01f; ++i) hold_frame(c, up, 1);
+  EXPECT_NEAR(lift->s, lift->travel, 0.02f);
+  EXPECT_GT(c->global_position().y, y + 6.5f);
+
+  // Let go and walk left along the face onto the landing deck.
+  ClimbInputFrame walk;
+  walk.move_world = -route->fr.t;
+  walk.move = eng::Vector2(-1.0f, 0.0f);
+  for (int i = 0; i < 180 && route->fr.local_of(c->global_position()).x > x0 - 3.0f; ++i) hold_frame(c, walk, 1);
+  hold_frame(c, ClimbInputFrame(), 30);
+  const auto* landing = route->find_deck("1.0 верх подъёмника");
+  ASSERT_NE(landing, nullptr);
+  const Vector3 at = route->fr.local_of(c->global_position());
+  EXPECT_TRUE(c->grounded);
+  EXPECT_FALSE(c->ground_body.refers_to(lift->car(0)));
+  EXPECT_GE(at.x, landing->xl - 0.3f);
+  EXPECT_LE(at.x, landing->xr);
+  EXPECT_NEAR(at.y, landing->y + 0.9f, 0.4f);
+}
+
+TEST_F(SegmentClimbTest, AClimberGoesUpAColumnOfPegsHandOverHandToItsTop) {
+  const float y = route->cy;
+  const float x0 = route->cx;
+  route->_run(Seg::climb(4.0f, "pegs"));
+  std::vector<Hold*> holds;
+  for (Hold* h : descendants_of<Hold>(route->root))
+    if (h->kind == Hold::Kind::BEAM) holds.push_back(h);
+  ASSERT_EQ(holds.size(), 5u);
+  // The top lip of the column is the last hold.
+  Hold* top = nullptr;
+  for (Hold* h : descendants_of<Hold>(route->root))
+    if (h->kind == Hold::Kind::LIP && route->fr.local_of(h->global_position()).y > y + 3.9f) top = h;
+  ASSERT_NE(top, nullptr);
+  holds.push_back(top);
+
+  // From the deck in front of the column, each hand in turn takes the next hold up.
+  Climber* c = stand(x0 - 1.5f, y, 1.6f);
+  ASSERT_TRUE(c->grounded);
+  for (std::size_t i = 0; i < holds.size(); ++i) {
+    const int hand = i % 2 == 0 ? Climber::RIGHT : Climber::LEFT;
+    const int other = 1 - hand;
+    const Vector3 target = holds[i]->global_position();
+    ClimbInputFrame f = aim(target, hand == Climber::LEFT, hand == Climber::RIGHT);
+    if (i > 0) {
+      f.grab_left = f.grab_left || other == Climber::LEFT;
+      f.grab_right = f.grab_right || other == Climber::RIGHT;
+    }
+    // Let go of what this hand held, then reach.
+    ClimbInputFrame release = f;
+    (hand == Climber::LEFT ? release.grab_left : release.grab_right) = false;
+    hold_frame(c, release, 2);
+    f.pull = true;
+    int ticks = 0;
+    while (ticks < 90 && !(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])) {
+      hold_frame(c, f, 1);
+      ++ticks;
+    }
+    ASSERT_TRUE(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])
+        << "hold " << i << " out of reach at height " << route->fr.local_of(target).y - y;
+    hold_frame(c, f, 20);
+  }
+  // Hanging on the top lip, the climber's body is well up the column, off the deck.
+  EXPECT_GT(route->fr.local_of(c->global_position()).y, y + 2.8f);
+  EXPECT_FALSE(c->grounded);
+}
+
+TEST_F(SegmentClimbTest, HandsOnTheWaterfallsHoldsGetWetAndOnTheCrimpsBesideItStayDry) {
+  const float y = route->cy;
+  route->_run(Seg::sized(Kind::WATERFALL, 4.5f));
+  Hold* wet = nullptr;
+  Hold* dry = nullptr;
+  for (Hold* h : descendants_of<Hold>(route->root)) {
+    if (!wet && h->kind == Hold::Kind::JUG) wet = h;
+    if (!dry && h->kind == Hold::Kind::CRIMP) dry = h;
+  }
+  ASSERT_NE(wet, nullptr);
+  ASSERT_NE(dry, nullptr);
+  struct Case {
+    Hold* hold;
+    bool wets;
+  };
+  for (const Case k : {Case{wet, true}, Case{dry, false}}) {
+    SCOPED_TRACE(k.wets ? "in the water" : "beside it");
+    const Vector3 target = k.hold->global_position();
+    const float x = route->fr.local_of(target).x;
+    Climber* c = stand(x, y, 1.2f);
+    const ClimbInputFrame f = aim(target, false, true);
+    for (int i = 0; i < 60 && !c->hands[Climber::RIGHT].is_gripped(); ++i) hold_frame(c, f, 1);
+    ASSERT_TRUE(c->hands[Climber::RIGHT].is_gripped());
+    ASSERT_EQ(c->hands[Climber::RIGHT].body.get(), k.hold);
+    hold_frame(c, f, 60);
+    if (k.wets) {
+      EXPECT_GT(c->hands[Climber::RIGHT].wet, 0.3f);
+    } else {
+      EXPECT_LT(c->hands[Climber::RIGHT].wet, 0.05f);
+    }
+    scene.root()->remove_child(c);
+  }
+}
+
+}  // namespace
+}  // namespace tez::test
