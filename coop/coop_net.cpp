@@ -40,7 +40,10 @@ CoopNet::CoopNet(std::string name) : eng::Node(std::move(name)), _dispatcher(coo
   set_process_mode(ProcessMode::ALWAYS);
   set_process(true);
   set_physics_process_priority(40);
+  set_physics_process(true);
   _register_calls();
+  _streams = std::make_unique<CoopStreams>(*this);
+  _streams->register_calls();
 }
 
 CoopNet::~CoopNet() = default;
@@ -196,7 +199,7 @@ void CoopNet::close() {
   _waiting.clear();
   _drops.clear();
   _welcomed = false;
-  // The state streams keep their own buffers, cleared with the room.
+  _streams->close();
 }
 
 void CoopNet::_end_client(std::string_view reason) {
@@ -529,9 +532,19 @@ void CoopNet::request_warp(std::string_view camp_id) {
   _dispatcher.send(*_transport, eng::kNetHostPeer, C_WARP, std::string(camp_id));
 }
 
-// The state streams are built on top of the room; until then these have nothing to do.
-void CoopNet::hook_climber(Climber*) {}
-void CoopNet::on_game_started(const eng::Dictionary&) {}
-std::int64_t CoopNet::mech_hash() const { return 0; }
+// --- state streams --------------------------------------------------------------------------------
+
+void CoopNet::_physics_process(double dt) {
+  if (is_inside_tree()) _streams->tick(tree()->physics_frames(), dt);
+}
+
+void CoopNet::hook_climber(Climber* climber) {
+  const CoopSession* s = session.get();
+  if (climber) _streams->hook_climber(climber, s ? s->slot_of_node(climber) : climber->team_slot);
+}
+
+void CoopNet::on_game_started(const eng::Dictionary& info) { _streams->on_game_started(info); }
+
+std::int64_t CoopNet::mech_hash() const { return _streams->mech_hash(); }
 
 }  // namespace tez

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "coop/coop_calls.h"
+#include "coop/coop_streams.h"
 #include "coop/room_browser.h"
 #include "coop/room_code.h"
 #include "engine/core/object.h"
@@ -27,13 +28,15 @@
 #include "engine/net/net_transport.h"
 #include "engine/net/udp_broadcaster.h"
 #include "engine/scene/node.h"
+#include "world/mech/i_team_cache_net.h"
+#include "world/mech/i_team_net.h"
 
 namespace tez {
 
 class Climber;
 class CoopSession;
 
-class CoopNet : public eng::Node {
+class CoopNet : public eng::Node, public ITeamNet, public ITeamCacheNet {
  public:
   // What opening or joining a room answers; the dedicated server prints the number.
   enum class Error : int {
@@ -157,6 +160,20 @@ class CoopNet : public eng::Node {
   static std::string ip_to_code(std::string_view ip, int port = PORT) { return RoomCode::encode(ip, port); }
   static RoomCode::Address parse_address(std::string_view text) { return RoomCode::parse(text); }
 
+  // --- state streams -------------------------------------------------------------------------
+  // The client's render clock: the host's time, a moment behind.
+  double render_time() const { return _streams->render_time(); }
+  CoopStreams& streams() { return *_streams; }
+  const CoopStreams& streams() const { return *_streams; }
+  // ITeamNet, ITeamCacheNet: on a host with members, to every client.
+  void broadcast_event_text(std::string_view text, float seconds) override { _streams->send_text(text, seconds); }
+  void broadcast_race(int phase, float time, int winner) override { _streams->send_race(phase, time, winner); }
+  void broadcast_finale(const TeamSummary& summary) override { _streams->send_finale(summary); }
+  void on_team_fx(std::string_view kind, const eng::Vector3& point) override { _streams->send_fx(kind, point); }
+  void broadcast_team_cache(std::string_view cache_id, std::span<const int> opener_slots) override {
+    _streams->send_team_cache(cache_id, opener_slots);
+  }
+
   // --- for the streams and tests -------------------------------------------------------------
   eng::NetTransport* transport() const { return _transport.get(); }
   eng::NetDispatcher& dispatcher() { return _dispatcher; }
@@ -179,6 +196,7 @@ class CoopNet : public eng::Node {
   void _enter_tree() override;
   void _exit_tree() override;
   void _process(double dt) override;
+  void _physics_process(double dt) override;
 
  private:
   struct PendingDrop {
@@ -219,6 +237,7 @@ class CoopNet : public eng::Node {
   void _on_despawn(std::int32_t slot);
 
   std::unique_ptr<eng::NetTransport> _transport;
+  std::unique_ptr<CoopStreams> _streams;
   // Which transport a delayed drop meant: peer ids start over with every transport.
   std::uint64_t _transport_serial = 0;
   eng::NetDispatcher _dispatcher;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "coop/drop_rope.h"
 #include "coop/split_screen.h"
 #include "coop/team.h"
 #include "coop/team_handles.h"
@@ -237,6 +238,11 @@ eng::Dictionary CoopSession::game_info() const {
       if (const auto* fire = dynamic_cast<const Campfire*>(n); fire && fire->lit) lit.emplace_back(fire->camp_id);
   eng::Array race_state;
   if (t) race_state = {static_cast<int>(t->race_phase), t->race_time, t->race_winner};
+  // A late joiner hangs these ropes as they are; every other rope it throws itself.
+  eng::Array drops;
+  if (t)
+    for (const auto& [camp, rope] : t->drop_ropes)
+      if (rope.get()) drops.emplace_back(camp);
   const CoopNet* n = net.get();
   return eng::Dictionary{{"camp", race ? std::string(Campfire::BASE_ID) : start_camp},
                          {"rope_mode", rope_mode && !race},
@@ -245,7 +251,8 @@ eng::Dictionary CoopSession::game_info() const {
                          {"roster", public_roster()},
                          {"mech_hash", n ? n->mech_hash() : std::int64_t(0)},
                          {"mode", game_mode},
-                         {"race", std::move(race_state)}};
+                         {"race", std::move(race_state)},
+                         {"drops", std::move(drops)}};
 }
 
 Campfire* CoopSession::find_fire(std::string_view camp_id) const {
@@ -721,6 +728,11 @@ void CoopSession::client_start(const eng::Dictionary& info) {
   const bool sound = std::isfinite(length) && length > 0.0;
   t->set_rope_mode(info.value("rope_mode").as_bool(false), sound ? static_cast<float>(length) : Team::ROPE_LENGTH);
   t->show_tags(false);
+  for (const eng::Variant& id : info.value("drops").array_ref()) {
+    if (!id.is_string() || t->drop_rope(id.string_ref())) continue;
+    if (Campfire* fire = find_fire(id.string_ref()); fire && fire->lit)
+      if (DropRope* rope = DropRope::drop_at(fire, t, "", true)) t->drop_ropes[fire->camp_id] = eng::Handle<DropRope>(rope);
+  }
   if (const eng::Array& race = info.value("race").array_ref(); _is_race() && race.size() >= 3)
     t->apply_race(static_cast<int>(race[0].as_int(-1)), race[1].as_float(0.0), static_cast<int>(race[2].as_int(-1)));
   if (CoopNet* n = net.get()) n->on_game_started(info);

@@ -63,11 +63,14 @@ eng::Dictionary CoopWire::game_description(const eng::Dictionary& info) {
     const double l = length->as_float(-1.0);
     if (std::isfinite(l) && l > 0.0 && l <= MAX_ROPE_LENGTH) out.set("rope_length", l);
   }
-  if (const eng::Variant* lit = info.get("lit"); lit && lit->is_array() && lit->array_ref().size() <= MAX_CAMPS) {
+  // The lit camps, and the camps whose drop rope hangs already.
+  for (const char* key : {"lit", "drops"}) {
+    const eng::Variant* list = info.get(key);
+    if (!list || !list->is_array() || list->array_ref().size() > MAX_CAMPS) continue;
     eng::Array ids;
-    for (const eng::Variant& id : lit->array_ref())
+    for (const eng::Variant& id : list->array_ref())
       if (id.is_string() && valid_id(id.string_ref())) ids.push_back(id);
-    out.set("lit", std::move(ids));
+    out.set(key, std::move(ids));
   }
   if (const eng::Variant* list = info.get("roster"); list && list->is_array())
     if (std::optional<eng::Array> checked = roster(list->array_ref())) out.set("roster", std::move(*checked));

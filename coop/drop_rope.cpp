@@ -154,7 +154,7 @@ std::optional<DropRope::Edge> DropRope::best_edge(eng::PhysicsWorld& space, cons
   return best;
 }
 
-DropRope* DropRope::drop_at(Campfire* fire, Team* team, const std::string& name) {
+DropRope* DropRope::drop_at(Campfire* fire, Team* team, const std::string& name, bool unrolled) {
   if (!fire || !fire->is_inside_tree()) return nullptr;
   eng::PhysicsWorld* space = fire->tree()->service<eng::PhysicsWorld>();
   eng::Node* parent = team && team->parent() ? team->parent() : fire->parent();
@@ -168,6 +168,7 @@ DropRope* DropRope::drop_at(Campfire* fire, Team* team, const std::string& name)
   rope->top = edge->top;
   rope->out_dir = edge->out_dir;
   rope->path = std::move(edge->path);
+  rope->unrolled = unrolled;
   return parent->add_child(std::move(rope));
 }
 
@@ -275,6 +276,12 @@ void DropRope::_ready() {
   label->outline_color = eng::Color(0.2f, 0.1f, 0.05f);
   _label = eng::Handle<ControlLabel>(label);
 
+  if (unrolled) {
+    _progress = 1.0f;
+    _show_segments();
+    set_hold_enabled(hold, true);
+    return;
+  }
   sfx("unroll", 0.0f, 1.0f, top);
 }
 

@@ -67,11 +67,13 @@ class DropRope : public Mechanism {
   eng::Vector3 top{0.0f};
   eng::Vector3 out_dir{0.0f, 0.0f, 1.0f};
   std::vector<eng::Vector3> path;
+  // Thrown before this peer came: it hangs whole from the start, without the unroll's sound.
+  bool unrolled = false;
 
   // Throws a rope from the best edge round a fire in the scene and adds it, named
   // "DropRope_<camp id>", beside the team (under the fire's parent without one); none when the
   // fire is missing or out of the scene, or no direction has an edge.
-  static DropRope* drop_at(Campfire* fire, Team* team, const std::string& name = "");
+  static DropRope* drop_at(Campfire* fire, Team* team, const std::string& name = "", bool unrolled = false);
   // The best of nine directions fanned round the fire's way out from the nearer mountain's
   // axis: most drop (counted to 30 m), least turn and nearest edge; the earlier tried wins a tie.
   static std::optional<Edge> best_edge(eng::PhysicsWorld& space, const eng::Vector3& fire_position);

@@ -199,6 +199,11 @@ bool TeamRope::update_loose() {
   return loose;
 }
 
+void TeamRope::creak(const eng::Node* ref, const eng::Vector3& at) {
+  Sfx::play(ref, "creak", at, CREAK_DB, eng::Pcg32::cosmetic().randf_range(CREAK_PITCH_MIN, CREAK_PITCH_MAX),
+            CREAK_RANGE);
+}
+
 void TeamRope::note_tension(float force) {
   tension = force;
   const Climber* ca = a.get();
@@ -208,8 +213,7 @@ void TeamRope::note_tension(float force) {
   if (force <= JERK_WEIGHTS * mg || _jerk_cooldown > 0.0f) return;
   _jerk_cooldown = JERK_COOLDOWN;
   const eng::Vector3 at = _pts[MIDDLE];
-  Sfx::play(this, "creak", at, CREAK_DB, eng::Pcg32::cosmetic().randf_range(CREAK_PITCH_MIN, CREAK_PITCH_MAX),
-            CREAK_RANGE);
+  creak(this, at);
   if (is_inside_tree())
     tree()->broadcast<ITeamNet>("coop_net", [&](ITeamNet& net) { net.on_team_fx("jerk", at); });
 }

@@ -109,6 +109,8 @@ class TeamRope : public eng::Node3D {
   float capstan() const;
   // The solver's tension of this tick; a strong jerk creaks, here and on every client.
   void note_tension(float force);
+  // The creak of a jerked rope at a point, as every peer plays it.
+  static void creak(const eng::Node* ref, const eng::Vector3& at);
 
   // One physics tick: length control (authority), the chain, its collisions and corners.
   void simulate(float dt);

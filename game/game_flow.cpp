@@ -34,6 +34,7 @@
 #include "player/player_root.h"
 #include "ui/i_hud.h"
 #include "ui/i_hud_modes.h"
+#include "ui/i_team_hud.h"
 #include "ui/main_menu.h"
 #include "world/campfire.h"
 #include "world/i_unlock_banner.h"
@@ -613,6 +614,33 @@ void GameFlow::_step_celebration(double dt) {
   if (std::fmod(celebration_time, 2.5) < dt)
     if (Climber* c = _climber.get()) juice->confetti(c->global_position() + Vector3(0.0f, 3.0f, 0.0f), 40, 2.6f, 2.5f);
   if (celebration_time >= SUMMIT_SHOW) celebrating = false;
+}
+
+// --- the co-op finale and the race restart ----------------------------------------------------------
+
+void GameFlow::team_finale(const TeamSummary& summary) {
+  celebrate();
+  if (!is_inside_tree()) return;
+  if (Juice* juice = Juice::of(this)) {
+    const Vector3 centre = _summit_centre();
+    for (int i = 0; i < 6; ++i) {
+      const float a = eng::deg_to_rad(60.0f * float(i));
+      const float height = _rng.randf_range(FINALE_RISE_MIN, FINALE_RISE_MAX);
+      juice->firework(centre + Vector3(FINALE_RING * std::sin(a), 1.0f, FINALE_RING * std::cos(a)), height);
+    }
+  }
+  tree()->broadcast<ITeamHud>(ITeamHud::GROUP, [&](ITeamHud& hud) { hud.show_finale(summary); });
+}
+
+void GameFlow::restart_race() {
+  CoopSession* session = _coop.get();
+  if (!session || !session->in_game || session->kind == CoopSession::Kind::CLIENT) return;
+  Team* team = session->team.get();
+  if (!team) return;
+  session->warp_all(find_fire(Campfire::BASE_ID));
+  team->start_race();
+  tree()->broadcast<ITeamHud>(ITeamHud::GROUP, [](ITeamHud& hud) { hud.hide_finale(); });
+  celebrating = false;
 }
 
 // --- per frame and per tick ------------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "engine/core/transform3d.h"
 #include "engine/scene/node.h"
 #include "game/i_game_flow.h"
+#include "game/i_race_restart.h"
+#include "game/i_team_finale.h"
 #include "ui/i_menu_flow.h"
 
 namespace eng {
@@ -35,7 +37,12 @@ class LevelBuilder;
 class MainMenu;
 class PlayerRoot;
 
-class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public ISaveListener {
+class GameFlow : public eng::Node,
+                 public IGameFlow,
+                 public IMenuFlow,
+                 public ISaveListener,
+                 public ITeamFinale,
+                 public IRaceRestart {
  public:
   enum class Mode { MENU, PLAY, PAUSED };
 
@@ -114,6 +121,16 @@ class GameFlow : public eng::Node, public IGameFlow, public IMenuFlow, public IS
   void quit_game() override;
   void celebrate();
   void on_summit();
+
+  // --- the co-op finale -------------------------------------------------------------------------
+  // Fireworks start this far out from the summit centre, and rise this high (m).
+  static constexpr float FINALE_RING = 6.0f;
+  static constexpr float FINALE_RISE_MIN = 12.0f;
+  static constexpr float FINALE_RISE_MAX = 18.0f;
+  // ITeamFinale: the celebration, six fireworks round the summit, then the team overlay's cards.
+  void team_finale(const TeamSummary& summary) override;
+  // IRaceRestart
+  void restart_race() override;
 
   // --- camps --------------------------------------------------------------------------------------
   std::vector<Campfire*> fires() const override;

@@ -1,6 +1,7 @@
 #include "ui/game_hud.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "ui/hud_text.h"
 #include "ui/i_team_hud.h"
 #include "ui/i_touch_controls.h"
+#include "ui/team_hud.h"
 #include "ui/touch_controls.h"
 #include "world/biome_director.h"
 #include "world/vorn2.h"
@@ -107,6 +109,10 @@ void GameHUD::_ready() {
   add_to_group(TouchMode::LISTENERS);
   on_touch_mode_changed(TouchMode::enabled());
   if (TouchMode::enabled()) _help->hide();
+  // The team overlay goes last, above everything else of the overlay.
+  auto made = std::make_unique<TeamHud>();
+  made->hud = eng::Handle<GameHUD>(this);
+  team_hud = eng::Handle<eng::Node>(add_child(std::move(made)));
 }
 
 void GameHUD::_build_root() {

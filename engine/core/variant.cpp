@@ -26,6 +26,12 @@ void Dictionary::set(std::string_view key, Variant value) {
   _entries.emplace_back(std::string(key), std::move(value));
 }
 
+Dictionary Dictionary::from_distinct(std::vector<Entry> entries) {
+  Dictionary d;
+  d._entries = std::move(entries);
+  return d;
+}
+
 const Variant* Dictionary::get(std::string_view key) const {
   for (const Entry& e : _entries)
     if (e.first == key) return &e.second;

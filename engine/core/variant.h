@@ -38,6 +38,8 @@ class Dictionary {
 
   // Inserts at the end, or replaces the value of an existing key in place (its position stays).
   void set(std::string_view key, Variant value);
+  // The entries as they stand, in order, without a lookup per key: the keys must all differ.
+  static Dictionary from_distinct(std::vector<Entry> entries);
   // nullptr when the key is absent.
   const Variant* get(std::string_view key) const;
   Variant* get(std::string_view key);

@@ -1,5 +1,6 @@
 #include "engine/net/net_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -218,15 +219,22 @@ bool NetReader::read_array(Array& out) {
 bool NetReader::read_dictionary(Dictionary& out) {
   std::size_t count = 0;
   if (!read_text_record(count)) return false;
-  Dictionary entries;
+  std::vector<Dictionary::Entry> entries;
+  entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     std::string key;
     Variant item;
     if (!read_key(key) || !read_variant(item)) return false;
-    if (entries.has(key)) return fail("a record key repeats");
-    entries.set(key, std::move(item));
+    entries.emplace_back(std::move(key), std::move(item));
   }
-  out = std::move(entries);
+  // A repeated key is found by sorting the keys, so a record of many keys costs no more than
+  // reading it.
+  std::vector<std::string_view> keys;
+  keys.reserve(entries.size());
+  for (const Dictionary::Entry& e : entries) keys.push_back(e.first);
+  std::sort(keys.begin(), keys.end());
+  if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return fail("a record key repeats");
+  out = Dictionary::from_distinct(std::move(entries));
   return true;
 }
 

@@ -118,7 +118,8 @@ TEST_F(SplitScreenRenderTest, ThreePlayersAndTheTeamView) {
   EXPECT_EQ(count(img, quarter, black), 0);
   EXPECT_GT(count(img, split->name_line(3)->global_rect(), bright), 60) << "«Вся команда»";
   EXPECT_EQ(count(img, eng::Rect2(638, 90, 4, H - 90), [](const Color& c) { return !black(c); }), 0);
-  EXPECT_EQ(count(img, eng::Rect2(0, 358, W, 4), [](const Color& c) { return !black(c); }), 0);
+  // The horizontal gap, short of the right edge where the team's height bar crosses it.
+  EXPECT_EQ(count(img, eng::Rect2(0, 358, W - 100.0f, 4), [](const Color& c) { return !black(c); }), 0);
 }
 
 TEST_F(SplitScreenRenderTest, FourPlayersInQuarters) {
@@ -126,7 +127,8 @@ TEST_F(SplitScreenRenderTest, FourPlayersInQuarters) {
   expect_views(img, 4);
   EXPECT_FALSE(view()->has_overview());
   EXPECT_EQ(count(img, eng::Rect2(638, 90, 4, H - 90), [](const Color& c) { return !black(c); }), 0);
-  EXPECT_EQ(count(img, eng::Rect2(0, 358, W, 4), [](const Color& c) { return !black(c); }), 0);
+  // The horizontal gap, short of the right edge where the team's height bar crosses it.
+  EXPECT_EQ(count(img, eng::Rect2(0, 358, W - 100.0f, 4), [](const Color& c) { return !black(c); }), 0);
 }
 
 }  // namespace
