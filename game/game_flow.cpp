@@ -34,6 +34,7 @@
 #include "player/player_root.h"
 #include "ui/i_hud.h"
 #include "ui/i_hud_modes.h"
+#include "ui/i_split_hud.h"
 #include "ui/i_team_hud.h"
 #include "ui/main_menu.h"
 #include "world/campfire.h"
@@ -211,6 +212,9 @@ void GameFlow::_setup() {
   session->setup(scene, _player.get(), this);
   _coop = eng::Handle<CoopSession>(add_child(std::move(session)));
   _coop->changed.connect(this, [this] { _refresh_lobby_dolls(); });
+  if (auto* input = tree()->service<eng::Input>())
+    input->add_consumer([this](const eng::InputEvent& e) { return _pad_join(e); }, eng::Input::INTERFACE_ORDER - 1,
+                        this);
   _build_menu_scene();
   auto* menu = make_child<MainMenu>("MainMenu");
   menu->flow = eng::Handle<eng::Node>(this);
@@ -278,7 +282,165 @@ void GameFlow::_build_menu_scene() {
   _menu_cam = eng::Handle<eng::Camera3D>(cam);
 }
 
-void GameFlow::_refresh_lobby_dolls() {}
+// --- the lobby's staging ------------------------------------------------------------------------------
+
+void GameFlow::set_lobby_view(bool on) {
+  _lobby_view = on;
+  lobby_time = 0.0;
+  if (HeroDoll* d = _doll.get()) d->set_visible(!on && mode == Mode::MENU);
+  _refresh_lobby_dolls();
+}
+
+void GameFlow::_refresh_lobby_dolls() {
+  const CoopSession* session = _coop.get();
+  for (int slot = 0; slot < CoopSession::MAX; ++slot) {
+    HeroDoll* doll = _lobby_dolls[std::size_t(slot)].get();
+    if (!doll) continue;
+    const bool filled = session && session->is_filled(slot);
+    const bool show = _lobby_view && filled;
+    const bool appears = show && !doll->is_visible();
+    doll->set_visible(show);
+    if (appears) doll->wave();
+    if (!filled) continue;
+    const eng::Variant* outfit = session->roster[std::size_t(slot)].get("outfit");
+    const eng::Dictionary wanted =
+        CoopSession::clean_outfit(outfit && outfit->is_dictionary() ? outfit->dictionary_ref() : eng::Dictionary{});
+    if (!(wanted == doll->outfit())) doll->apply_outfit(wanted);
+  }
+  if (MainMenu* m = _menu.get()) m->refresh_coop();
+}
+
+GameFlow::Shot GameFlow::lobby_shot(double t, const Vector3& fire) {
+  const Vector3 c = fire + Vector3(0.3f, 0.45f, 0.15f);
+  const float a = 0.62f + 0.1f * float(std::sin(0.12 * t));
+  Shot out;
+  out.position = c + Vector3(5.2f * std::sin(a), 1.9f, 5.2f * std::cos(a));
+  out.look = c;
+  out.k = 0.36f;
+  return out;
+}
+
+// --- co-op from the menu ---------------------------------------------------------------------------------
+
+bool GameFlow::_networked() const {
+  const CoopSession* s = _coop.get();
+  return s && (s->kind == CoopSession::Kind::HOST || s->kind == CoopSession::Kind::CLIENT);
+}
+
+void GameFlow::_hook_net() {
+  CoopSession* s = _coop.get();
+  CoopNet* n = s ? s->net.get() : nullptr;
+  if (!n || _hooked_net.refers_to(n)) return;
+  _hooked_net = eng::Handle<CoopNet>(n);
+  n->ended.connect(this, [this](std::string reason) { _on_net_ended(reason); });
+  n->status_changed.connect(this, [this](std::string) {
+    if (MainMenu* m = _menu.get()) m->refresh_coop();
+  });
+  n->rooms_changed.connect(this, [this] {
+    if (MainMenu* m = _menu.get()) m->refresh_coop();
+  });
+}
+
+CoopNet::Error GameFlow::_entered(CoopNet::Error err) {
+  if (err == CoopNet::Error::OK) {
+    _hook_net();
+    set_lobby_view(true);
+  }
+  return err;
+}
+
+CoopNet::Error GameFlow::coop_host() {
+  CoopSession* s = _coop.get();
+  return _entered(s ? s->begin_host() : CoopNet::Error::UNAVAILABLE);
+}
+
+CoopNet::Error GameFlow::coop_join(std::string_view text) {
+  CoopSession* s = _coop.get();
+  return _entered(s ? s->begin_client(text) : CoopNet::Error::UNAVAILABLE);
+}
+
+CoopNet::Error GameFlow::coop_join_room(std::string_view ip, int port) {
+  CoopSession* s = _coop.get();
+  return _entered(s ? s->begin_client_address(ip, port) : CoopNet::Error::UNAVAILABLE);
+}
+
+void GameFlow::coop_local() {
+  CoopSession* s = _coop.get();
+  if (!s) return;
+  s->begin_local();
+  set_lobby_view(true);
+}
+
+void GameFlow::coop_leave_lobby() {
+  if (CoopSession* s = _coop.get()) s->end();
+  set_lobby_view(false);
+}
+
+void GameFlow::coop_start() {
+  _through_fade([this] {
+    CoopSession* s = _coop.get();
+    if (!s || !s->is_active() || s->in_game) return;
+    if (!SaveGame::climbing) {
+      SaveGame::climbing = true;
+      SaveGame::run_hard = Difficulty::is_hard();
+    }
+    SaveGame::last_camp = s->start_camp;
+    SaveGame::save();
+    summit_reached = false;
+    set_lobby_view(false);
+    s->start_game();
+    if (s->is_local()) tree()->broadcast<ISplitHud>(HUD_GROUP, [](ISplitHud& hud) { hud.set_split(true); });
+    _leave_menu();
+    const int players = s->count();
+    const std::string text =
+        s->game_mode == "race"
+            ? eng::fmt("Гонка до Обсерватории! Участников: %d", players)
+            : eng::fmt("Восхождение командой! %d альпиниста%s", players, s->rope_mode ? " · общая связка" : "");
+    _toast(text, COOP_TOAST_SECONDS);
+  });
+}
+
+void GameFlow::coop_client_started() {
+  if (!_menu) return;
+  _through_fade([this] {
+    CoopSession* s = _coop.get();
+    if (!s || !s->in_game) return;
+    set_lobby_view(false);
+    _leave_menu();
+    const std::string host = s->roster_name(0);
+    _toast(s->game_mode == "race" ? eng::fmt("Гонка до Обсерватории против %s и компании!", host)
+                                  : eng::fmt("Ты в команде %s! Лезем вместе", host),
+           COOP_TOAST_SECONDS);
+  });
+}
+
+bool GameFlow::_pad_join(const eng::InputEvent& event) {
+  if (event.kind != eng::InputEvent::Kind::PAD_BUTTON || !event.pressed || event.pad_button != eng::PadButton::A)
+    return false;
+  CoopSession* s = _coop.get();
+  if (!s || !s->is_local() || !s->in_game || mode != Mode::PLAY) return false;
+  if (s->pad_slot(event.device) >= 0 || s->free_slot() < 0) return false;
+  const int slot = s->local_join(event.device);
+  if (slot >= 0 && _hud) _toast(eng::fmt("%s присоединился!", s->roster_name(slot)), PAD_JOIN_SECONDS);
+  return false;
+}
+
+void GameFlow::_on_net_ended(const std::string& reason) {
+  if (server_mode) {
+    _server_net_ended(reason);
+    return;
+  }
+  CoopSession* s = _coop.get();
+  const bool was_running = s && s->in_game;
+  if (s) s->end();
+  tree()->broadcast<ISplitHud>(HUD_GROUP, [](ISplitHud& hud) { hud.set_split(false); });
+  if (was_running || mode != Mode::MENU) open_main_menu();
+  set_lobby_view(false);
+  if (MainMenu* m = _menu.get()) {
+    m->show_screen("coop");
+    m->set_coop_status(reason);
+  }
+}
 
 // --- the menu camera -------------------------------------------------------------------------------
 
@@ -328,6 +490,16 @@ eng::Vector3 GameFlow::framed_look(const Vector3& position, const Vector3& look,
 void GameFlow::_place_menu_camera(double dt) {
   eng::Camera3D* cam = _menu_cam.get();
   if (!cam) return;
+  eng::Vector2 view(1280.0f, 720.0f);
+  if (auto* ui = eng::UiService::of(*tree())) view = ui->view_size();
+  const float aspect = view.x / std::max(view.y, 1.0f);
+  if (_lobby_view) {
+    lobby_time += dt;
+    const Shot s = lobby_shot(lobby_time, menu_fire());
+    cam->set_global_position(s.position);
+    cam->look_at(framed_look(s.position, s.look, s.k, cam->fov, aspect), UP);
+    return;
+  }
   const double d = SHOT_TIMES[std::size_t(shot)];
   shot_time += dt;
   if (shot_time >= d - SHOT_FLASH && !shot_flash) {
@@ -345,9 +517,6 @@ void GameFlow::_place_menu_camera(double dt) {
   }
   const Vector3 f = menu_fire();
   const Shot s = menu_shot(shot, shot_time, f, seat_for(f));
-  eng::Vector2 view(1280.0f, 720.0f);
-  if (auto* ui = eng::UiService::of(*tree())) view = ui->view_size();
-  const float aspect = view.x / std::max(view.y, 1.0f);
   const Vector3 look = framed_look(s.position, s.look, s.k, cam->fov, aspect);
   cam->set_global_position(s.position);
   cam->look_at(look, UP);
@@ -356,7 +525,11 @@ void GameFlow::_place_menu_camera(double dt) {
 // --- modes ------------------------------------------------------------------------------------------
 
 void GameFlow::open_main_menu() {
-  if (CoopSession* session = _coop.get(); session && session->is_active()) session->end();
+  if (CoopSession* session = _coop.get(); session && session->is_active()) {
+    session->end();
+    tree()->broadcast<ISplitHud>(HUD_GROUP, [](ISplitHud& hud) { hud.set_split(false); });
+  }
+  set_lobby_view(false);
   mode = Mode::MENU;
   tree()->set_paused(false);
   shot = 0;
@@ -383,7 +556,12 @@ void GameFlow::open_pause_menu(std::string_view screen) {
   tree()->broadcast<IHudModes>(HUD_GROUP, [&finale](IHudModes& hud) { finale = finale || hud.is_finale(); });
   if (finale) return;
   mode = Mode::PAUSED;
-  tree()->set_paused(true);
+  // The host keeps simulating in a networked game: only this player's hands leave the keys.
+  if (_networked()) {
+    if (PlayerRoot* p = _player.get()) p->use_local_input = false;
+  } else {
+    tree()->set_paused(true);
+  }
   _lock_interface(true);
   music_target = MUSIC_PAUSE;
   SaveGame::save();
@@ -463,6 +641,12 @@ void GameFlow::travel_to(std::string_view camp_id) {
   if (Team::race_active()) {
     _leave_menu();
     _toast(std::string(RACE_TOAST), TOAST_SECONDS);
+    return;
+  }
+  // A client asks its host, who warps it; the menu goes at once.
+  if (const CoopSession* s = _coop.get(); s && s->kind == CoopSession::Kind::CLIENT) {
+    if (CoopNet* n = s->net.get()) n->request_warp(camp_id);
+    _leave_menu();
     return;
   }
   _through_fade([this, id = std::string(camp_id)]() mutable {
@@ -670,9 +854,31 @@ void GameFlow::_step_music(double dt) {
 }
 
 void GameFlow::_physics_process(double) {
-  if (!_set_up || mode != Mode::MENU) return;
-  // The hidden climber lets go of everything and stands idle behind the title menu.
-  if (Climber* c = _climber.get()) c->push_input(ClimbInputFrame{});
+  if (!_set_up) return;
+  Climber* c = _climber.get();
+  if (!c) return;
+  if (mode == Mode::MENU) {
+    // The hidden climber lets go of everything and stands idle behind the title menu.
+    const CoopSession* s = _coop.get();
+    if (!s || !s->in_game) c->push_input(ClimbInputFrame{});
+  } else if (mode == Mode::PAUSED && _networked()) {
+    c->push_input(hold_frame(c->last_input, std::int64_t(tree()->physics_frames())));
+  }
+}
+
+ClimbInputFrame GameFlow::hold_frame(const ClimbInputFrame& last, std::int64_t tick) {
+  ClimbInputFrame f = ClimbInputFrame::from_dict(last.to_dict());
+  f.move = eng::Vector2(0.0f);
+  f.move_world = Vector3(0.0f);
+  f.pull = false;
+  f.jump_pressed = false;
+  f.respawn_pressed = false;
+  f.chalk_pressed = false;
+  f.clip_pressed = false;
+  f.warp_pressed = false;
+  f.emote = ClimbInputFrame::EMOTE_NONE;
+  f.tick = tick;
+  return f;
 }
 
 bool GameFlow::_unhandled_input(const eng::InputEvent& event) {
@@ -693,20 +899,6 @@ void GameFlow::_pause_key() {
 }
 
 void GameFlow::_save_now() { SaveGame::save(); }
-
-// --- the network layer -------------------------------------------------------------------------------
-
-void GameFlow::_hook_net() {
-  CoopSession* session = _coop.get();
-  CoopNet* net = session ? session->net.get() : nullptr;
-  if (!net || _hooked_net.refers_to(net)) return;
-  _hooked_net = eng::Handle<CoopNet>(net);
-  net->ended.connect(this, [this](std::string reason) { _on_net_ended(reason); });
-}
-
-void GameFlow::_on_net_ended(const std::string& reason) {
-  if (server_mode) _server_net_ended(reason);
-}
 
 // --- the dedicated server ------------------------------------------------------------------------------
 

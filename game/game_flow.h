@@ -15,9 +15,13 @@
 #include "engine/core/pcg32.h"
 #include "engine/core/transform3d.h"
 #include "engine/scene/node.h"
+#include "coop/coop_net.h"
+#include "game/i_coop_flow.h"
 #include "game/i_game_flow.h"
 #include "game/i_race_restart.h"
 #include "game/i_team_finale.h"
+#include "player/input/climb_input_frame.h"
+#include "ui/i_coop_menu_flow.h"
 #include "ui/i_menu_flow.h"
 
 namespace eng {
@@ -40,6 +44,8 @@ class PlayerRoot;
 class GameFlow : public eng::Node,
                  public IGameFlow,
                  public IMenuFlow,
+                 public ICoopMenuFlow,
+                 public ICoopFlow,
                  public ISaveListener,
                  public ITeamFinale,
                  public IRaceRestart {
@@ -77,6 +83,9 @@ class GameFlow : public eng::Node,
   static constexpr std::string_view CAMPS_REASON = "Все 6 костров разожжены!";
   static constexpr std::string_view FINDS_REASON = "Все 16 тайников найдены!";
   static constexpr std::string_view RACE_TOAST = "В гонке к кострам не переносятся — только своими руками!";
+  // Seconds the co-op start toasts and a late gamepad's welcome show.
+  static constexpr float COOP_TOAST_SECONDS = 3.5f;
+  static constexpr float PAD_JOIN_SECONDS = 2.5f;
 
   // --- the dedicated server ------------------------------------------------------------------------
   // The room's name in its beacon.
@@ -142,6 +151,25 @@ class GameFlow : public eng::Node,
   // ISaveListener: collection rewards and the hard-run flag.
   void on_save_changed(std::string_view what) override;
 
+  // --- co-op from the menu ---------------------------------------------------------------------
+  CoopNet::Error coop_host() override;
+  CoopNet::Error coop_join(std::string_view text) override;
+  CoopNet::Error coop_join_room(std::string_view ip, int port) override;
+  void coop_local() override;
+  void coop_leave_lobby() override;
+  void coop_start() override;
+  // ICoopFlow: the host's start reached this client.
+  void coop_client_started() override;
+  // The lobby's staging: its camera circling the base fire and one seated doll per place.
+  void set_lobby_view(bool on);
+  bool lobby_view() const { return _lobby_view; }
+  // The lobby camera t seconds after the staging began, for the fire at fire.
+  static Shot lobby_shot(double t, const eng::Vector3& fire);
+
+  // What a paused player's climber is fed in a networked game: the last frame's grips, look,
+  // tuck and difficulty flags, no motion, pull, presses or emote, at that tick.
+  static ClimbInputFrame hold_frame(const ClimbInputFrame& last, std::int64_t tick);
+
   // --- the menu camera -----------------------------------------------------------------------------
   // Shot index (0..2) at t seconds, for the fire at fire and the seat at seat.
   static Shot menu_shot(int index, double t, const eng::Vector3& fire, const eng::Vector3& seat);
@@ -164,6 +192,7 @@ class GameFlow : public eng::Node,
   double firework_countdown = 0.0;
   double autosave_time = 0.0;
   float music_target = MUSIC_SILENT;
+  double lobby_time = 0.0;
   // Seconds the server's room has been empty since its group's finale; -1 while off.
   double server_idle = -1.0;
   bool is_set_up() const { return _set_up; }
@@ -201,9 +230,6 @@ class GameFlow : public eng::Node,
   void _apply_server_settings(CoopNet& net) const;
   void _retire_primary();
   void _quit_with(int code);
-  // The network layer's end reaches the flow once per layer.
-  void _hook_net();
-  void _on_net_ended(const std::string& reason);
   // A new climb on the save and the campfires: nothing lit but the base camp.
   void _new_climb_on_save();
   void _connect_system();
@@ -211,6 +237,15 @@ class GameFlow : public eng::Node,
   // The lobby's seated dolls follow the roster on every change of the co-op session.
   void _refresh_lobby_dolls();
   void _place_menu_camera(double dt);
+  // The network layer's end, status and room events, hooked once per layer object.
+  void _hook_net();
+  void _on_net_ended(const std::string& reason);
+  // After a begin of the session: on OK the layer hooked and the lobby staged; err unchanged.
+  CoopNet::Error _entered(CoopNet::Error err);
+  // A free gamepad's A during a local climb joins it (the event goes on).
+  bool _pad_join(const eng::InputEvent& event);
+  // A networked co-op game: the session is a host or a client.
+  bool _networked() const;
   void _leave_menu();
   void _lock_interface(bool on);
   void _through_fade(std::function<void()> action);
@@ -240,6 +275,7 @@ class GameFlow : public eng::Node,
   std::array<eng::Handle<HeroDoll>, 4> _lobby_dolls;
   std::array<eng::Vector3, 4> _lobby_seats{};
   eng::Pcg32 _rng{FX_SEED};
+  bool _lobby_view = false;
 };
 
 }  // namespace tez

@@ -8,8 +8,10 @@
 #include "core/gear_catalog.h"
 #include "core/save_game.h"
 #include "core/touch_mode.h"
+#include "coop/coop_session.h"
 #include "coop/team.h"
 #include "engine/core/format.h"
+#include "engine/input/input.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/center_container.h"
@@ -23,6 +25,7 @@
 #include "engine/ui/v_box_container.h"
 #include "ui/big_button.h"
 #include "ui/fire_dot.h"
+#include "ui/i_coop_menu_flow.h"
 #include "ui/i_menu_flow.h"
 #include "ui/icon_studio.h"
 #include "ui/wardrobe_panel.h"
@@ -106,6 +109,12 @@ void MainMenu::_ready() {
   _build_difficulty();
   _build_confirm();
   _build_wardrobe();
+  _build_coop();
+  _build_lobby();
+  set_process(true);
+  if (auto* input = tree()->service<eng::Input>())
+    input->add_consumer([this](const eng::InputEvent& e) { return _lobby_pad(e); }, eng::Input::INTERFACE_ORDER - 1,
+                        this);
 
   // The fade sits above the whole layer, outside the root, so a warp's black still clears
   // after the menu has closed.
@@ -233,15 +242,24 @@ void MainMenu::_fit_main_column() {
 void MainMenu::refresh_main() {
   if (!_title) return;
   SaveGame::ensure();
+  const CoopSession* session = CoopSession::get_active();
+  const bool coop_game = session && session->is_active() && session->in_game;
+  const bool networked = session && (session->kind == CoopSession::Kind::HOST || session->kind == CoopSession::Kind::CLIENT);
   _title->text = std::string(_in_game ? PAUSE_TITLE : TITLE);
-  _subtitle->text = std::string(_in_game ? PAUSE_SUBTITLE : SUBTITLE);
+  std::string subtitle(_in_game ? PAUSE_SUBTITLE : SUBTITLE);
+  if (_in_game && coop_game && networked) {
+    subtitle = "Команда лезет дальше — ты держишься";
+    if (session->kind == CoopSession::Kind::HOST)
+      if (const CoopNet* n = session->net.get()) subtitle += eng::fmt(" · код комнаты %s", n->code);
+  }
+  _subtitle->text = subtitle;
   button("resume")->set_visible(_in_game);
   button("to_menu")->set_visible(_in_game);
-  button("to_menu")->text = "В главное меню";
-  // The co-op screens open once they exist.
-  button("coop")->hide();
+  button("to_menu")->text = coop_game ? "Покинуть команду" : "В главное меню";
+  button("coop")->set_visible(!_in_game);
+  big_button("new")->set_visible(!coop_game);
 
-  const bool can_continue = SaveGame::climbing;
+  const bool can_continue = SaveGame::climbing && !coop_game;
   BigButton* cont = big_button("continue");
   cont->set_visible(can_continue);
   if (can_continue) {
@@ -499,6 +517,10 @@ void MainMenu::_build_wardrobe() {
 
 void MainMenu::show_screen(std::string_view name) {
   if (!screen_node(name)) return;
+  // Rooms are listened for on "coop" and on through the lobby, and forgotten elsewhere.
+  if (_screen == "coop" && name != "coop" && name != "lobby")
+    if (const CoopSession* s = CoopSession::get_active())
+      if (CoopNet* n = s->net.get()) n->stop_browse();
   _screen = std::string(name);
   for (auto& [key, handle] : _screens)
     if (Control* s = handle.get()) s->set_visible(key == _screen);
@@ -527,6 +549,10 @@ void MainMenu::show_screen(std::string_view name) {
     _focus_later(button("confirm_no"), true);
   } else if (_screen == "wardrobe") {
     if (WardrobePanel* w = wardrobe()) w->refresh();
+  } else if (_screen == "coop") {
+    _show_coop();
+  } else if (_screen == "lobby") {
+    _show_lobby();
   }
 }
 
@@ -543,7 +569,10 @@ void MainMenu::_focus_later(eng::Control* target, bool also_in_touch_mode) {
 
 void MainMenu::back() {
   const CoopSession* session = CoopSession::get_active();
-  if (_screen == "wardrobe" && session && session->is_active() && !_in_game) {
+  if (_screen == "lobby") {
+    if (ICoopMenuFlow* f = _coop_flow()) f->coop_leave_lobby();
+    show_screen("coop");
+  } else if (_screen == "wardrobe" && session && session->is_active() && !_in_game) {
     show_screen("lobby");
   } else if (_screen != "main") {
     show_screen("main");

@@ -14,11 +14,13 @@
 
 #include "core/i_save_listener.h"
 #include "core/i_touch_mode_listener.h"
+#include "coop/coop_net.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/gradient_rect.h"
 #include "engine/ui/label.h"
+#include "engine/ui/line_edit.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/v_box_container.h"
 #include "ui/big_button.h"
@@ -26,7 +28,10 @@
 
 namespace tez {
 
+class CoopSession;
+class ICoopMenuFlow;
 class IMenuFlow;
+struct RoomInfo;
 
 
 class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeListener {
@@ -101,6 +106,43 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   void refresh_main();
   void refresh_difficulty();
 
+  // --- the co-op screens ("coop" and "lobby") --------------------------------------------------
+  static constexpr std::size_t NAME_CHARS = 16;
+  static constexpr std::size_t CODE_CHARS = 24;
+  // Rooms the list shows at most.
+  static constexpr int ROOMS_SHOWN = 3;
+  // The shown screen follows the session and the network layer (nothing while hidden).
+  void refresh_coop();
+  void set_coop_status(const std::string& text);
+  void refresh_rooms();
+  void refresh_lobby();
+  // The next start camp whose fire burns (not for a client).
+  void cycle_start_camp();
+  // Joins by the code field's text.
+  void join_by_code();
+  eng::LineEdit* name_field() const { return _name_field.get(); }
+  eng::LineEdit* code_field() const { return _code_field.get(); }
+  eng::Label* coop_status_label() const { return _coop_status.get(); }
+  // The room buttons as last built, in list order (none while the list is empty).
+  std::vector<eng::Button*> room_buttons() const;
+  eng::Control* room_box() const { return _room_box.get(); }
+  const std::string& room_signature() const { return _room_sig; }
+  eng::Label* lobby_code_label() const { return _lobby_code.get(); }
+  eng::Label* lobby_sub_label() const { return _lobby_sub.get(); }
+  eng::Label* lobby_hint_label() const { return _lobby_hint.get(); }
+  eng::Control* roster_box() const { return _roster_box.get(); }
+
+  // One roster row: its two lines and the colour of its strip.
+  struct RosterRow {
+    std::string top;
+    std::string bottom;
+    eng::Color strip;
+    bool filled = false;
+  };
+  static RosterRow roster_row(const CoopSession& session, int slot);
+  // What the room list is built from: address, name and player count of each room in order.
+  static std::string room_signature_of(const std::vector<RoomInfo>& rooms);
+
  protected:
   void _ready() override;
 
@@ -123,7 +165,24 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   eng::Tween& _new_fade();
   void _run_pending();
   void _fit_cards();
+  ICoopMenuFlow* _coop_flow() const;
+  void _build_coop();
+  void _build_lobby();
+  void _show_coop();
+  void _show_lobby();
+  // The name field's text becomes the session's player name, and the preferences are written.
+  void _apply_name();
+  void _join_room(const std::string& ip, int port);
+  // After a host or join: the lobby on OK, else the layer's status (or no_net without a layer).
+  void _entered(CoopNet::Error err, std::string_view no_net);
+  void _process(double dt) override;
+  // A column taller than the view shrinks, from its top left, until it fits.
+  void _fit_column(std::string_view screen);
+  // The same for the main screen, measured as laid out (its wrapped texts).
   void _fit_main_column();
+  // Gamepad buttons while a local lobby shows: A joins (or starts for the first gamepad
+  // player once two play), B leaves, Y changes outfit; every one is eaten.
+  bool _lobby_pad(const eng::InputEvent& event);
 
   bool _in_game = false;
   bool _opened_once = false;
@@ -142,6 +201,17 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   std::vector<std::string> _row_ids;
   std::vector<eng::Handle<eng::Button>> _cards;
   std::shared_ptr<eng::Tween> _fade_tween;
+  eng::Handle<eng::LineEdit> _name_field;
+  eng::Handle<eng::LineEdit> _code_field;
+  eng::Handle<eng::VBoxContainer> _room_box;
+  std::vector<eng::Handle<eng::Control>> _room_items;
+  std::vector<eng::Handle<eng::Button>> _room_buttons;
+  std::string _room_sig = "-";
+  eng::Handle<eng::Label> _coop_status;
+  eng::Handle<eng::Label> _lobby_code;
+  eng::Handle<eng::Label> _lobby_sub;
+  eng::Handle<eng::Label> _lobby_hint;
+  eng::Handle<eng::VBoxContainer> _roster_box;
   // The running fade's action while it is still due.
   std::function<void()> _pending;
 };

@@ -19,7 +19,10 @@
 #include "engine/scene/node3d.h"
 #include "engine/text/font_service.h"
 #include "engine/ui/ui_service.h"
+#include "coop/coop_session.h"
+#include "engine/core/format.h"
 #include "game/game_flow.h"
+#include "player/hero_doll.h"
 #include "player/climber.h"
 #include "player/input/default_bindings.h"
 #include "player/orbit_camera.h"
@@ -27,6 +30,7 @@
 #include "player/player_scene.h"
 #include "tests/core/temp_data_dir.h"
 #include "tests/support/gl_test_context.h"
+#include "ui/big_button.h"
 #include "ui/main_menu.h"
 #include "world/level_builder.h"
 
@@ -144,6 +148,36 @@ TEST_F(TitleMenuRenderTest, EachShotKeepsItsSubjectRightOfTheMenu) {
       const eng::Color rock = img.pixel(int(at.x), std::min(H - 1, int(at.y) + 140));
       EXPECT_GT(std::abs(rock.r - sky.r) + std::abs(rock.g - sky.g) + std::abs(rock.b - sky.b), 0.15f);
     }
+  }
+}
+
+TEST_F(TitleMenuRenderTest, TheLobbySeatsEachPlayerByTheFire) {
+  flow->coop_local();
+  CoopSession* session = flow->coop();
+  for (int device : {0, 1}) {
+    eng::Dictionary pad{{"name", eng::fmt("Игрок %d", device + 2)},
+                        {"kind", std::string(CoopSession::KIND_PAD)},
+                        {"device", std::int64_t(device)},
+                        {"outfit", eng::Dictionary{{"jacket", device == 0 ? "jacket_gold" : "jacket_mint"}}}};
+    session->set_slot(session->free_slot(), pad);
+  }
+  flow->menu()->show_screen("lobby");
+  for (int i = 0; i < 3; ++i) tree.frame(0.5);
+  const eng::Image img = draw(tree, renderer, "coop_lobby_view.png");
+  const std::vector<HeroDoll*> dolls = flow->lobby_dolls();
+  ASSERT_EQ(dolls.size(), 4u);
+  for (int slot = 0; slot < 4; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(dolls[std::size_t(slot)]->is_visible(), slot < 3);
+    if (slot >= 3) continue;
+    // Each seated figure is on screen, right of the column's buttons, and busy with colour.
+    const eng::Vector3 seat = flow->lobby_seats()[std::size_t(slot)] + eng::Vector3(0.0f, 0.5f, 0.0f);
+    const eng::Vector2 at = flow->menu_camera()->unproject_position(seat, eng::Vector2(W, H));
+    EXPECT_GT(at.x, MainMenu::COLUMN_LEFT + BigButton::MIN_WIDTH);
+    EXPECT_LT(at.x, float(W));
+    EXPECT_GT(at.y, 0.0f);
+    EXPECT_LT(at.y, float(H));
+    EXPECT_GT(colours_in(img, at, 25), 8);
   }
 }
 

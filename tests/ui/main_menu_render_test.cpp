@@ -19,7 +19,16 @@
 namespace tez::test {
 namespace {
 
-using Pred = MenuPictureFixture::Pred;
+
+using Pred = std::function<bool(const eng::Color&)>;
+
+int count(const eng::Image& img, const eng::Rect2& r, const Pred& pred) {
+  int n = 0;
+  for (int y = std::max(0, int(r.position.y)); y < std::min(img.height(), int(r.end().y)); ++y)
+    for (int x = std::max(0, int(r.position.x)); x < std::min(img.width(), int(r.end().x)); ++x)
+      n += pred(img.pixel(x, y)) ? 1 : 0;
+  return n;
+}
 
 float luma(const eng::Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 bool golden(const eng::Color& c) { return c.r > 0.7f && c.g > 0.5f && c.b < 0.5f && c.r - c.b > 0.35f; }
@@ -29,6 +38,11 @@ bool green(const eng::Color& c) { return c.g > 0.7f && c.r < 0.5f && c.b < 0.55f
 
 class MainMenuRenderTest : public MenuPictureFixture {
  public:
+  // The control's rectangle on screen, grown or shrunk by d pixels.
+  static eng::Rect2 rect_of(const eng::Control* c, float d = 0.0f) {
+    eng::Rect2 r = c->global_rect();
+    return eng::Rect2(r.position - eng::Vector2(d), r.size + eng::Vector2(2.0f * d));
+  }
   // A band just inside a button's edge: where its frame is drawn.
   int frame_pixels(const eng::Image& img, const eng::Control* c, const Pred& pred) {
     const eng::Rect2 r = rect_of(c);
@@ -37,6 +51,7 @@ class MainMenuRenderTest : public MenuPictureFixture {
     return count(img, left, pred) + count(img, top, pred);
   }
 
+  eng::Renderer* renderer = nullptr;
 };
 
 bool frame_gold(const eng::Color& c) { return c.r > 0.55f && c.g > 0.45f && c.b < 0.45f && c.r > c.b + 0.25f; }

@@ -213,6 +213,9 @@ TEST_F(MainMenuTest, TheDifficultyCardsChooseTheLevel) {
   open(false);
   press(eng::Key::DOWN);
   press(eng::Key::DOWN);
+  ASSERT_EQ(focused_name(), "coop") << "the co-op screens sit above the difficulty";
+  press(eng::Key::DOWN);
+  ASSERT_EQ(focused_name(), "wardrobe");
   press(eng::Key::DOWN);
   ASSERT_EQ(focused_name(), "difficulty");
   press(eng::Key::RETURN);

@@ -22,14 +22,32 @@
 #include "player/input/default_bindings.h"
 #include "tests/core/temp_data_dir.h"
 #include "ui/big_button.h"
+#include "ui/i_coop_menu_flow.h"
 #include "ui/i_menu_flow.h"
 #include "ui/main_menu.h"
 #include "world/campfire.h"
 
 namespace tez::test {
 
-class RecordingFlow : public eng::Node3D, public IMenuFlow {
+class RecordingFlow : public eng::Node3D, public IMenuFlow, public ICoopMenuFlow {
  public:
+  CoopNet::Error coop_host() override {
+    calls.emplace_back("coop_host");
+    return answer;
+  }
+  CoopNet::Error coop_join(std::string_view text) override {
+    calls.push_back("coop_join " + std::string(text));
+    return answer;
+  }
+  CoopNet::Error coop_join_room(std::string_view ip, int port) override {
+    calls.push_back("coop_join_room " + std::string(ip) + ":" + std::to_string(port));
+    return answer;
+  }
+  void coop_local() override { calls.emplace_back("coop_local"); }
+  void coop_leave_lobby() override { calls.emplace_back("coop_leave_lobby"); }
+  void coop_start() override { calls.emplace_back("coop_start"); }
+  // What the co-op entry points answer.
+  CoopNet::Error answer = CoopNet::Error::OK;
   RecordingFlow() : eng::Node3D("Flow") {}
   void resume() override { calls.emplace_back("resume"); }
   void start_new() override { calls.emplace_back("start_new"); }

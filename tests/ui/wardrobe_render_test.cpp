@@ -18,6 +18,16 @@
 namespace tez::test {
 namespace {
 
+using Pred = std::function<bool(const eng::Color&)>;
+
+int count(const eng::Image& img, const eng::Rect2& r, const Pred& pred) {
+  int n = 0;
+  for (int y = std::max(0, int(r.position.y)); y < std::min(img.height(), int(r.end().y)); ++y)
+    for (int x = std::max(0, int(r.position.x)); x < std::min(img.width(), int(r.end().x)); ++x)
+      n += pred(img.pixel(x, y)) ? 1 : 0;
+  return n;
+}
+eng::Rect2 rect_of(const eng::Control* c) { return c->global_rect(); }
 bool golden(const eng::Color& c) { return c.r > 0.7f && c.g > 0.5f && c.b < 0.5f && c.r - c.b > 0.35f; }
 bool green(const eng::Color& c) { return c.g > 0.65f && c.r < 0.5f && c.b < 0.55f; }
 bool orange(const eng::Color& c) { return c.r > 0.85f && c.g > 0.3f && c.g < 0.7f && c.b < 0.3f; }
