@@ -48,9 +48,12 @@ void FirstSpiral::_side_rail(eng::Node* parent, float x, float front_z, float ba
   WorldKit::collider_box(parent, Vector3(0.1f, 1.0f, length), WorldKit::xf(Vector3(x, y + 0.5f, mid)));
   auto post = WorldKit::cylinder(0.045f, 0.95f, 8);
   for (float z : {front_z, mid, back_z})
-    WorldKit::add_mesh(parent, post, WorldKit::xf(Vector3(x, y + 0.475f, z)), LevelBuilder::C_WOOD_DARK, 0.01f);
-  WorldKit::stick(parent, Vector3(x, y + 0.9f, front_z), Vector3(x, y + 0.9f, back_z), 0.022f, C_RAIL, 0.01f);
-  WorldKit::stick(parent, Vector3(x, y + 0.5f, front_z), Vector3(x, y + 0.5f, back_z), 0.02f, C_RAIL, 0.01f);
+    WorldKit::add_mesh(parent, post, WorldKit::xf(Vector3(x, y + 0.475f, z)), LevelBuilder::C_WOOD_DARK, 0.01f)
+        ->set_static(true);
+  WorldKit::stick(parent, Vector3(x, y + 0.9f, front_z), Vector3(x, y + 0.9f, back_z), 0.022f, C_RAIL, 0.01f)
+      ->set_static(true);
+  WorldKit::stick(parent, Vector3(x, y + 0.5f, front_z), Vector3(x, y + 0.5f, back_z), 0.02f, C_RAIL, 0.01f)
+      ->set_static(true);
 }
 
 void FirstSpiral::build() {

@@ -150,6 +150,14 @@ void LootCache::_ready() {
   else
     _build_pack();
   _build_marker();
+  // The box (or bag) and its lid (or flap) each move as one: one mesh per look. The box is
+  // set on the ground once and never moves again.
+  WorldKit::merge_meshes(this);
+  WorldKit::fix_meshes(this);
+  if (eng::Node3D* lid = _lid.get()) {
+    WorldKit::merge_meshes(lid);
+    if (lid->parent() != this) WorldKit::merge_meshes(lid->parent());
+  }
   SaveGame::ensure();
   if (!manual && SaveGame::is_found(cache_id)) {
     // Found in an earlier run: open from the start, quietly.

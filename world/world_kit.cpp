@@ -1,8 +1,11 @@
 #include "world/world_kit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 #include "core/toon.h"
 #include "core/touch_mode.h"
@@ -294,6 +297,55 @@ eng::MeshInstance3D* WorldKit::stick(eng::Node* parent, const Vector3& a, const 
   const float length = glm::length(b - a);
   if (!(length > kTiny)) eng::Log::warning("WorldKit: a stick needs two different points");
   return add_mesh(parent, cylinder(radius, length, sides), along(a, b), color, outline);
+}
+
+int WorldKit::merge_meshes(eng::Node* node) {
+  struct Look {
+    eng::MeshInstance3D* first;
+    std::vector<eng::MeshInstance3D*> members;
+  };
+  if (!node) return 0;
+  std::vector<Look> looks;
+  int left = 0;
+  for (const auto& child : node->children()) {
+    auto* mi = dynamic_cast<eng::MeshInstance3D*>(child.get());
+    if (!mi) continue;
+    ++left;
+    const std::shared_ptr<eng::Mesh>& mesh = mi->mesh();
+    if (typeid(*mi) != typeid(eng::MeshInstance3D) || !child->children().empty() || mi->is_static() ||
+        mi->is_occluder() || !mi->is_visible() || !mesh || mesh->is_empty() || mesh->is_dynamic() ||
+        mesh->arrays().primitive != eng::MeshArrays::Primitive::TRIANGLES)
+      continue;
+    auto same = [&](const Look& l) {
+      return l.first->material() == mi->material() && l.first->cast_shadow() == mi->cast_shadow() &&
+             l.first->instance_color() == mi->instance_color();
+    };
+    auto it = std::find_if(looks.begin(), looks.end(), same);
+    if (it == looks.end()) looks.push_back({mi, {mi}});
+    else it->members.push_back(mi);
+  }
+  for (const Look& look : looks) {
+    if (look.members.size() < 2) continue;
+    eng::MeshArrays arrays;
+    for (eng::MeshInstance3D* m : look.members) arrays.append(m->mesh()->arrays(), m->transform());
+    auto merged = std::make_unique<eng::MeshInstance3D>(eng::Mesh::make(std::move(arrays)), look.first->material(),
+                                                        look.first->name());
+    merged->set_cast_shadow(look.first->cast_shadow());
+    merged->set_instance_color(look.first->instance_color());
+    for (eng::MeshInstance3D* m : look.members) node->remove_child(m);
+    node->add_child(std::move(merged));
+    left -= int(look.members.size()) - 1;
+  }
+  return left;
+}
+
+void WorldKit::fix_meshes(eng::Node* node, std::initializer_list<const eng::Node*> moving) {
+  if (!node) return;
+  for (const auto& child : node->children()) {
+    auto* mi = dynamic_cast<eng::MeshInstance3D*>(child.get());
+    if (mi && std::find(moving.begin(), moving.end(), mi) == moving.end()) mi->set_static(true);
+    if (dynamic_cast<eng::StaticBody*>(child.get())) fix_meshes(child.get());
+  }
 }
 
 }  // namespace tez

@@ -11,6 +11,7 @@
 // the number and order of holds made are part of the world's layout.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -103,6 +104,15 @@ class WorldKit {
   // A mesh-only cylinder from a to b (ropes, rails, rods), without collision.
   static eng::MeshInstance3D* stick(eng::Node* parent, const eng::Vector3& a, const eng::Vector3& b, float radius,
                                     const eng::Color& color, float outline = 0.015f, int sides = 8);
+
+  // Joins the meshes that are direct children of node and draw alike (one material object,
+  // shadow flag, instance colour, no children of their own, not static) into one mesh per
+  // look, in node's own space: a part that moves as one costs one draw per look, not one per
+  // piece. Call it only once nothing keeps a handle to those meshes. Returns the meshes left.
+  static int merge_meshes(eng::Node* node);
+  // Marks the meshes that are direct children of node or of its static bodies static, but for
+  // those listed (parts that are placed again while the game runs).
+  static void fix_meshes(eng::Node* node, std::initializer_list<const eng::Node*> moving = {});
 
   // The hold frame at a wall point before its roll: (right, up, normal) with x along the wall.
   static eng::Basis hold_basis(const eng::Vector3& normal);

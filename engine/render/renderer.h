@@ -43,11 +43,12 @@ class Renderer : public TreeService {
     bool present_to_default_framebuffer = false;
     // Merge static mesh instances by material and grid cell (see StaticBatcher).
     bool static_batching = true;
-    // Edge of the batching grid's cells, metres.
-    float static_cell_size = 32.0f;
+    // Edge of the batching grid's cells, metres: coarse, as each batch's parts are culled on
+    // their own anyway (a finer grid only adds draw calls).
+    float static_cell_size = 64.0f;
     // Edge of the cells of the batched shadow casters, metres: finer, so each shadow split
     // draws little beyond what reaches it.
-    float static_shadow_cell_size = 16.0f;
+    float static_shadow_cell_size = 32.0f;
     // Edge of the cells that split each batch into parts culled on their own (and given
     // their own distance for passes with a draw distance), metres.
     float static_part_size = 4.0f;

@@ -1,6 +1,6 @@
 // A real climber on segments the route lays on a test mountain: riding the hoist up and
-// stepping off onto its landing, climbing a column of pegs from its deck to its top, and the
-// wet holds of a waterfall against the dry crimps beside it.
+// stepping off onto its landing, climbing a column of pegs from its deck to its top and
+// mantling onto it, and the wet holds of a waterfall against the dry crimps beside it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -97,7 +97,7 @@ TEST_F(SegmentClimbTest, TheHoistWindsAClimberUpToItsLandingAndTheClimberStepsOf
   EXPECT_NEAR(at.y, landing->y + 0.9f, 0.4f);
 }
 
-TEST_F(SegmentClimbTest, AClimberGoesUpAColumnOfPegsHandOverHandToItsTop) {
+TEST_F(SegmentClimbTest, AClimberGoesUpAColumnOfPegsHandOverHandAndMantlesOntoItsTop) {
   const float y = route->cy;
   const float x0 = route->cx;
   route->_run(Seg::climb(4.0f, "pegs"));
@@ -141,6 +141,19 @@ TEST_F(SegmentClimbTest, AClimberGoesUpAColumnOfPegsHandOverHandToItsTop) {
   // Hanging on the top lip, the climber's body is well up the column, off the deck.
   EXPECT_GT(route->fr.local_of(c->global_position()).y, y + 2.8f);
   EXPECT_FALSE(c->grounded);
+
+  // Pulling in toward the face, a jump press mantles onto the column's top.
+  ClimbInputFrame f = aim(top->global_position(), true, true);
+  f.pull = true;
+  f.move_world = -route->fr.nh;
+  f.move = eng::Vector2(0.0f, 1.0f);
+  for (int i = 0; i < 60 && !c->can_mantle; ++i) hold_frame(c, f, 1);
+  ASSERT_TRUE(c->can_mantle);
+  f.jump_pressed = true;
+  hold_frame(c, f, 1);
+  hold_frame(c, ClimbInputFrame(), 90);
+  EXPECT_TRUE(c->grounded);
+  EXPECT_GT(route->fr.local_of(c->global_position()).y, y + 4.0f) << "standing on the column's top";
 }
 
 TEST_F(SegmentClimbTest, HandsOnTheWaterfallsHoldsGetWetAndOnTheCrimpsBesideItStayDry) {

@@ -65,6 +65,9 @@ void BalanceBoard::_ready() {
   WorldKit::add_mesh(this, WorldKit::cylinder(0.05f, 0.12f, 8),
                      eng::Transform3D(lying_along_z(), eng::Vector3(0.0f)),
                      C_PIVOT, 0.01f);
+  // The board tips as one; the pin stands still.
+  WorldKit::merge_meshes(h);
+  WorldKit::fix_meshes(this, {_chains[0].get(), _chains[1].get()});
   draw_pose();
 }
 

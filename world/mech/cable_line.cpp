@@ -77,8 +77,11 @@ void CableLine::_ready() {
     _place_hooks();
   } else {
     _build_cradle();
+    WorldKit::merge_meshes(_cradle.get());
     _place_cradle();
   }
+  // The cable and the station wheels never move.
+  WorldKit::fix_meshes(this);
 }
 
 void CableLine::_build_hook(int i) {

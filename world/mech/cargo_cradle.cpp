@@ -90,6 +90,10 @@ void CargoCradle::_ready() {
   _tie = eng::Handle<eng::MeshInstance3D>(unit_stick(this, 0.02f, C_ROPE));
 
   _loop = eng::Handle<eng::AudioPlayer3D>(Sfx::loop(this, "pulley", pulley, -40.0f, 24.0f));
+  // The car and the weight move as one each; the rails, pulley, beam and post stand still.
+  WorldKit::merge_meshes(body);
+  WorldKit::merge_meshes(cw);
+  WorldKit::fix_meshes(this, {_tie.get()});
   _built = true;
   _place();
 }

@@ -134,6 +134,11 @@ void CounterweightLift::_ready() {
   }
 
   _loop = eng::Handle<eng::AudioPlayer3D>(Sfx::loop(this, "pulley", drum, -40.0f, 26.0f));
+  // The car, the drum and the weight move as one each; the rails, pulley, arms and stand stand still.
+  WorldKit::merge_meshes(_car.get());
+  WorldKit::merge_meshes(drum_node);
+  WorldKit::merge_meshes(weight_node);
+  WorldKit::fix_meshes(this, {_cable.get(), _chain.get()});
   _built = true;
   _place();
 }

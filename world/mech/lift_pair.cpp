@@ -102,6 +102,11 @@ void LiftPair::_ready() {
   else
     _build_counterweight();
   _build_pulleys();
+  // Each car, the weight and each wheel move as one: one mesh per look; the frame stands still.
+  for (const auto& c : _cars) WorldKit::merge_meshes(c.get());
+  WorldKit::merge_meshes(_cw.get());
+  for (const auto& w : _wheels) WorldKit::merge_meshes(w.get());
+  WorldKit::fix_meshes(this, {_ropes[0].get(), _ropes[1].get()});
   _built = true;
   _place();
 }

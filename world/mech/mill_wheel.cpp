@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/sfx.h"
+#include "core/toon.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/math_funcs.h"
@@ -92,6 +93,8 @@ void MillWheel::_ready() {
   } else {
     Sfx::loop(this, "wheel", eng::Vector3(0.0f, -radius, 0.3f), -6.0f, 26.0f);
   }
+  // The axle and the frame stand still.
+  WorldKit::fix_meshes(this);
   draw_pose();
 }
 
@@ -136,6 +139,8 @@ void MillWheel::_build_bars(bool gear, RotorMeshes& meshes) {
   const eng::Color bar_color = gear ? lightened(C_BRASS, 0.15f) : C_BAR_WHEEL;
   _bars.clear();
   _paddles = 0;
+  // The bars ride with the rotor: one mesh for all of them, drawn as each bar alone was.
+  eng::MeshArrays bar_arrays;
   for (int k = 0; k < bars; ++k) {
     const float a = static_cast<float>(bar_angle(k));
     const eng::Vector3 d = dir(a);
@@ -149,11 +154,15 @@ void MillWheel::_build_bars(bool gear, RotorMeshes& meshes) {
     Hold* h = make_hold(rotor, this, k, cyl(0.045f, bar_out), at, Hold::Kind::BEAM, false);
     h->grip_multiplier = BAR_MULTIPLIER;
     h->set_meta("hint", eng::Variant(std::string(HINT)));
-    WorldKit::add_mesh(h, bar_mesh, eng::Transform3D(), bar_color, WorldKit::OUTLINE_HOLD);
+    bar_arrays.append(bar_mesh->arrays(), at);
     _bars.emplace_back(h);
     meshes.add(socket, eng::Transform3D(eng::Basis(), d * radius + eng::Vector3(0, 0, 0.12f)), C_IRON,
                        0.0f);
   }
+  if (bars > 0)
+    rotor->add_child(std::make_unique<eng::MeshInstance3D>(
+        eng::Mesh::make(std::move(bar_arrays)),
+        Toon::material(bar_color, WorldKit::OUTLINE_HOLD, WorldKit::rim_for(bar_mesh->aabb()), 0.0f), "Bars"));
 }
 
 void MillWheel::_build_pinion() {
@@ -168,6 +177,7 @@ void MillWheel::_build_pinion() {
   }
   WorldKit::add_mesh(pinion, WorldKit::cylinder(0.92f * r, 0.14f, 16), eng::Transform3D(lying_along_z(), {}), C_BRASS,
                      WorldKit::OUTLINE_PROP);
+  WorldKit::merge_meshes(pinion);
 }
 
 void MillWheel::draw_pose() {

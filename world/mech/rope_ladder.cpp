@@ -80,6 +80,12 @@ void RopeLadder::_ready() {
     const float x = side * width;
     WorldKit::stick(this, eng::Vector3(x, 0.0f, RUNG_Z), eng::Vector3(x, 0.25f, -0.35f), 0.03f, tie, 0.0f, 6);
   }
+  // Rungs and ropes only ever appear where they hang, and the ties never move: all of them
+  // are drawn with the still world (the roll shrinks as it unrolls, so it stays apart).
+  WorldKit::merge_meshes(roll);
+  WorldKit::fix_meshes(this);
+  for (const Rung& rung : _rungs)
+    if (eng::MeshInstance3D* m = rung.mesh.get()) m->set_static(true);
 }
 
 bool RopeLadder::can_interact(const Climber& climber) const {

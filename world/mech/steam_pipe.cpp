@@ -87,6 +87,9 @@ void SteamPipe::_ready() {
       _make_jet(eng::Vector3(0.22f * length, nozzle.y - 0.05f, nozzle.z), under, JET_AMOUNT));
   _jets[2] = eng::Handle<eng::CpuParticles3D>(_make_jet(eng::Vector3(0.5f * length - 0.02f, 0.0f, standoff),
                                                         glm::normalize(eng::Vector3(0.3f, 0.4f, 0.6f)), END_JET_AMOUNT));
+  // The brackets, rivets, nozzle and gauge never move (the pipe itself glows: its own material).
+  WorldKit::merge_meshes(this);
+  WorldKit::fix_meshes(this);
   _look();
 }
 

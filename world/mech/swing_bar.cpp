@@ -49,6 +49,9 @@ void SwingBar::_ready() {
   // The axle through the pivot does not turn.
   WorldKit::add_mesh(this, WorldKit::cylinder(0.035f, bar_length + 0.1f, 8), eng::Transform3D(lying_along_z(), {}), C_IRON,
                      0.01f);
+  // The ropes and collars swing with the arm as one; the axle stands still.
+  WorldKit::merge_meshes(arm);
+  WorldKit::fix_meshes(this);
   draw_pose();
 }
 

@@ -91,6 +91,9 @@ void TeamCache::_ready() {
   label->set_position(UP * 2.05f + chest_out * 0.2f);
   _label = eng::Handle<eng::Label3D>(add_child(std::move(label)));
   _update_label();
+  // Each handle swings as one; the lock, keyholes, plates and pull rods stand still.
+  for (const Lever& lever : _levers) WorldKit::merge_meshes(lever.handle.get());
+  WorldKit::fix_meshes(this, {_levers[0].arm.get(), _levers[0].chain.get(), _levers[1].arm.get(), _levers[1].chain.get()});
 }
 
 void TeamCache::_build_lever(int i) {

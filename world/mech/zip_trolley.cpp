@@ -94,8 +94,12 @@ void ZipTrolley::_ready() {
   auto grip = WorldKit::cylinder(0.042f, 0.14f, 10);
   for (float y : {-0.22f, 0.22f})
     WorldKit::add_mesh(hold, grip, eng::Transform3D(eng::Vector3(0.0f, y, 0.0f)), C_GRIP, WorldKit::OUTLINE_HOLD);
+  WorldKit::merge_meshes(hold);
   _hold = eng::Handle<Hold>(hold);
   _trolley = eng::Handle<eng::Node3D>(trolley);
+  // The cable, the station wheels and the markers never move.
+  WorldKit::merge_meshes(this);
+  WorldKit::fix_meshes(this);
 
   _loop = eng::Handle<eng::AudioPlayer3D>(Sfx::loop(trolley, "pulley", eng::Vector3(0.0f), -60.0f, 34.0f));
   _place();
