@@ -75,6 +75,8 @@ class GearCatalog {
   static const std::span<const GearReward> REWARDS;
   // The ids of the main mountain's six camps in climbing order, and of the second mountain's
   // three; "base" is in neither.
+  // The outfit slots in wardrobe-tab order.
+  static constexpr std::array<std::string_view, 6> SLOTS = {"hat", "jacket", "pack", "gloves", "chalk", "rope"};
   static constexpr std::array<std::string_view, 6> CAMP_IDS = {"t2", "t3", "t4", "t5", "t6", "t7"};
   static constexpr std::array<std::string_view, 3> VORN2_CAMP_IDS = {"v2a", "v2b", "v2c"};
 

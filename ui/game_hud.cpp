@@ -103,6 +103,7 @@ void GameHUD::_ready() {
   controls->hud = eng::Handle<eng::Node>(this);
   touch_controls = eng::Handle<eng::Control>(controls);
   _build_top_bar();
+  _unlock = eng::Handle<UnlockBanner>(make_child<UnlockBanner>("UnlockBanner"));
   _summit_view = eng::Handle<SummitView>(make_child<SummitView>("SummitView"));
   TouchMode::init_default();
   add_to_group(TouchMode::LISTENERS);
@@ -274,7 +275,12 @@ void GameHUD::on_touch_mode_changed(bool on) {
 void GameHUD::set_menu_mode(bool on) {
   _menu_mode = on;
   _apply_layers();
+  if (_unlock) _unlock->set_visible(!on && _unlock->is_current());
   if (ITouchControls* t = _touch()) t->set_suspended(on);
+}
+
+void GameHUD::show_unlock(std::string_view item_id, std::string_view reason) {
+  if (_unlock) _unlock->show_unlock(item_id, reason);
 }
 
 void GameHUD::set_split(bool on) {
@@ -509,6 +515,10 @@ void GameHUD::_step(Climber& c, double dt) {
     if (auto* input = tree()->service<eng::Input>()) input->action_release(WARP_ACTION);
   const Team* team = Team::get_active();
   _warp->set_visible(touch && team && team->warp_offer_for(&c));
+
+  _unlock->advance(dt, _menu_mode || _summit);
+  // A banner takes the help panel's place at the left.
+  if (_unlock->is_current() && !touch) _help->hide();
 
   if (!_menu_mode && !_help_toggled && _help->is_visible() && !touch) {
     _help_timer -= fdt;

@@ -32,6 +32,8 @@
 #include "ui/i_split_hud.h"
 #include "ui/i_zone_banner.h"
 #include "ui/summit_view.h"
+#include "ui/unlock_banner.h"
+#include "world/i_unlock_banner.h"
 
 namespace tez {
 
@@ -47,6 +49,7 @@ class GameHUD : public eng::UiLayer,
                 public ISplitHud,
                 public IZoneBanner,
                 public IFinaleView,
+                public IUnlockBanner,
                 public ITouchModeListener {
  public:
   using HudGauge = tez::HudGauge;
@@ -125,6 +128,10 @@ class GameHUD : public eng::UiLayer,
   void show_event(std::string_view text) { show_event(text, DEFAULT_TOAST); }
   // IZoneBanner
   void show_zone(std::string_view title, std::string_view subtitle) override;
+  // IUnlockBanner: queues the banner of a newly unlocked item.
+  void show_unlock(std::string_view item_id, std::string_view reason) override;
+  void show_unlock(std::string_view item_id) { show_unlock(item_id, ""); }
+  static constexpr double UNLOCK_TIME = UnlockBanner::TIME;
   // IHudModes
   void show_title() override;
   void set_menu_mode(bool on) override;
@@ -169,6 +176,7 @@ class GameHUD : public eng::UiLayer,
   // "warp", "checkpoint", "help", "mode" or "menu"; nullptr for another key.
   eng::Button* button(std::string_view key) const;
   SummitView* summit_view() const { return _summit_view.get(); }
+  UnlockBanner* unlock_banner() const { return _unlock.get(); }
   float toast_time() const { return _toast_time; }
   float title_time() const { return _title_time; }
   bool help_toggled() const { return _help_toggled; }
@@ -215,6 +223,7 @@ class GameHUD : public eng::UiLayer,
   eng::Handle<eng::Button> _mode;
   eng::Handle<eng::Button> _menu;
   eng::Handle<SummitView> _summit_view;
+  eng::Handle<UnlockBanner> _unlock;
   // The bound climber's rope events, cut when the climber goes.
   std::vector<eng::Connection> _rope_links;
 

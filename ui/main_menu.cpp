@@ -27,6 +27,9 @@
 #include "ui/fire_dot.h"
 #include "ui/i_coop_menu_flow.h"
 #include "ui/i_menu_flow.h"
+#include "ui/icon_studio.h"
+#include "ui/wardrobe_panel.h"
+#include "coop/coop_session.h"
 #include "ui/menu_theme.h"
 #include "world/campfire.h"
 
@@ -105,6 +108,7 @@ void MainMenu::_ready() {
   _build_camps();
   _build_difficulty();
   _build_confirm();
+  _build_wardrobe();
   _build_coop();
   _build_lobby();
   set_process(true);
@@ -210,6 +214,31 @@ void MainMenu::_build_main() {
   _stats->size_flags_horizontal = Control::SIZE_SHRINK_BEGIN;
 }
 
+// A column taller than the screen is drawn smaller, from its top-left corner, so its last line
+// stays on screen however many buttons show.
+void MainMenu::_fit_main_column() {
+  eng::VBoxContainer* col = _column(screen_node("main"));
+  if (!col) return;
+  col->scale = eng::Vector2(1.0f);
+  // Twice: a wrapped label learns its height from the width the first pass gives it.
+  col->update_layout();
+  col->update_layout();
+  // The laid-out heights: wrapped labels know their lines only at their real width.
+  float need = 0.0f;
+  int shown = 0;
+  for (const auto& child : col->children()) {
+    const auto* c = dynamic_cast<const Control*>(child.get());
+    if (!c || !c->is_visible()) continue;
+    need += c->size().y;
+    ++shown;
+  }
+  need += COLUMN_GAP * float(std::max(0, shown - 1));
+  const float room = col->parent_size().y - COLUMN_TOP - COLUMN_BOTTOM;
+  const float s = (need > room && room > 0.0f) ? room / need : 1.0f;
+  col->pivot_offset = eng::Vector2(0.0f);
+  col->scale = eng::Vector2(s, s);
+}
+
 void MainMenu::refresh_main() {
   if (!_title) return;
   SaveGame::ensure();
@@ -228,8 +257,6 @@ void MainMenu::refresh_main() {
   button("to_menu")->set_visible(_in_game);
   button("to_menu")->text = coop_game ? "Покинуть команду" : "В главное меню";
   button("coop")->set_visible(!_in_game);
-  // The wardrobe opens once it exists.
-  button("wardrobe")->hide();
   big_button("new")->set_visible(!coop_game);
 
   const bool can_continue = SaveGame::climbing && !coop_game;
@@ -264,6 +291,7 @@ void MainMenu::refresh_main() {
                                GearCatalog::total_caches(), SaveGame::summits, record);
   if (SaveGame::vorn2_summits > 0) stats += eng::fmt(" · Игла: %d раз", SaveGame::vorn2_summits);
   _stats->text = stats;
+  _fit_main_column();
 }
 
 // --- confirm screen -----------------------------------------------------------------------------
@@ -469,6 +497,22 @@ std::vector<eng::Button*> MainMenu::difficulty_cards() const {
   return out;
 }
 
+// --- wardrobe ---------------------------------------------------------------------------------
+
+void MainMenu::_build_wardrobe() {
+  // The one icon renderer of a normal run; the overlay's banners use it too.
+  make_child<IconStudio>("IconStudio");
+  auto* panel = _root->add_child(std::make_unique<WardrobePanel>());
+  panel->hide();
+  _screens["wardrobe"] = eng::Handle<Control>(panel);
+  _wardrobe = eng::Handle<WardrobePanel>(panel);
+  panel->back_pressed.connect(this, [this] {
+    const CoopSession* session = CoopSession::get_active();
+    const bool to_lobby = session && session->is_active() && !session->in_game && !_in_game;
+    show_screen(to_lobby ? "lobby" : "main");
+  });
+}
+
 // --- screens, back, open and close ---------------------------------------------------------------
 
 void MainMenu::show_screen(std::string_view name) {
@@ -503,6 +547,8 @@ void MainMenu::show_screen(std::string_view name) {
       if (CARD_LEVELS[i] == current) _focus_later(_cards[i].get(), true);
   } else if (_screen == "confirm") {
     _focus_later(button("confirm_no"), true);
+  } else if (_screen == "wardrobe") {
+    if (WardrobePanel* w = wardrobe()) w->refresh();
   } else if (_screen == "coop") {
     _show_coop();
   } else if (_screen == "lobby") {
@@ -552,6 +598,7 @@ void MainMenu::open(bool in_game, std::string_view screen) {
 
 void MainMenu::close() {
   if (_root) _root->hide();
+  if (_wardrobe) _wardrobe->hide();
 }
 
 bool MainMenu::is_open() const { return _root && _root->is_visible(); }
@@ -634,7 +681,10 @@ void MainMenu::flash_fade(double seconds, std::function<void()> action) {
 // --- listeners ----------------------------------------------------------------------------------
 
 void MainMenu::on_save_changed(std::string_view) {
-  if (is_open()) refresh_main();
+  if (!is_open()) return;
+  refresh_main();
+  if (_screen == "wardrobe")
+    if (WardrobePanel* w = wardrobe()) w->refresh();
 }
 
 void MainMenu::on_touch_mode_changed(bool) {

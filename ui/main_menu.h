@@ -24,6 +24,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/v_box_container.h"
 #include "ui/big_button.h"
+#include "ui/wardrobe_panel.h"
 
 namespace tez {
 
@@ -31,6 +32,7 @@ class CoopSession;
 class ICoopMenuFlow;
 class IMenuFlow;
 struct RoomInfo;
+
 
 class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeListener {
  public:
@@ -89,6 +91,7 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   eng::Label* title_label() const { return _title.get(); }
   eng::Label* subtitle_label() const { return _subtitle.get(); }
   eng::Label* stats_label() const { return _stats.get(); }
+  WardrobePanel* wardrobe() const { return _wardrobe.get(); }
   // The camp rows as last built, in list order, with their camp ids.
   std::vector<BigButton*> camp_rows() const;
   const std::vector<std::string>& camp_row_ids() const { return _row_ids; }
@@ -154,6 +157,7 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   void _build_confirm();
   void _build_camps();
   void _build_difficulty();
+  void _build_wardrobe();
   void _rebuild_camp_rows();
   void _focus_later(eng::Control* target, bool also_in_touch_mode);
   void _set_fade(float alpha);
@@ -174,6 +178,8 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   void _process(double dt) override;
   // A column taller than the view shrinks, from its top left, until it fits.
   void _fit_column(std::string_view screen);
+  // The same for the main screen, measured as laid out (its wrapped texts).
+  void _fit_main_column();
   // Gamepad buttons while a local lobby shows: A joins (or starts for the first gamepad
   // player once two play), B leaves, Y changes outfit; every one is eaten.
   bool _lobby_pad(const eng::InputEvent& event);
@@ -189,6 +195,7 @@ class MainMenu : public eng::UiLayer, public ISaveListener, public ITouchModeLis
   eng::Handle<eng::Label> _title;
   eng::Handle<eng::Label> _subtitle;
   eng::Handle<eng::Label> _stats;
+  eng::Handle<WardrobePanel> _wardrobe;
   eng::Handle<eng::VBoxContainer> _rows;
   std::vector<eng::Handle<BigButton>> _row_buttons;
   std::vector<std::string> _row_ids;

@@ -36,13 +36,14 @@ TEST_F(GameHudTest, BuildsItsLayerInDrawingOrderWithTheStartTexts) {
   EXPECT_EQ(hud->layer, 10);
   EXPECT_EQ(scene.tree.nodes_in_group("hud"), std::vector<eng::Node*>{hud});
   EXPECT_TRUE(hud->is_in_group(TouchMode::LISTENERS));
-  ASSERT_EQ(hud->child_count(), 5u);
+  ASSERT_EQ(hud->child_count(), 6u);
   EXPECT_EQ(hud->child(0), hud->root());
   EXPECT_EQ(hud->child(1), hud->touch_controls.get());
   EXPECT_EQ(hud->child(1)->name(), "TouchControls");
   EXPECT_EQ(hud->child(2), hud->top_bar());
-  EXPECT_EQ(hud->child(3), hud->summit_view());
-  EXPECT_EQ(hud->child(4), hud->team_hud.get());
+  EXPECT_EQ(hud->child(3), hud->unlock_banner());
+  EXPECT_EQ(hud->child(4), hud->summit_view());
+  EXPECT_EQ(hud->child(5), hud->team_hud.get());
   EXPECT_EQ(hud->root()->mouse_filter, eng::Control::MouseFilter::IGNORE);
   EXPECT_EQ(hud->top_bar()->mouse_filter, eng::Control::MouseFilter::IGNORE);
   EXPECT_EQ(hud->summit_view()->mouse_filter, eng::Control::MouseFilter::IGNORE);

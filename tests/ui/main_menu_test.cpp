@@ -94,11 +94,13 @@ TEST_F(MainMenuTest, KeysAndPadWalkTheMainScreen) {
     press(eng::Key::DOWN);
     seen.push_back(focused_name());
   }
-  for (eng::PadButton b : {eng::PadButton::DPAD_DOWN, eng::PadButton::DPAD_DOWN, eng::PadButton::DPAD_RIGHT}) {
+  for (eng::PadButton b : {eng::PadButton::DPAD_DOWN, eng::PadButton::DPAD_DOWN, eng::PadButton::DPAD_DOWN,
+                           eng::PadButton::DPAD_RIGHT}) {
     press_pad(b);
     seen.push_back(focused_name());
   }
-  EXPECT_THAT(seen, ElementsAre("resume", "new", "continue", "camps", "difficulty", "controls", "to_menu"));
+  EXPECT_THAT(seen,
+              ElementsAre("resume", "new", "continue", "camps", "wardrobe", "difficulty", "controls", "to_menu"));
   press_pad(eng::PadButton::A);
   frames(0.2);
   EXPECT_TRUE(flow->calls.empty()) << "the title menu comes behind the black fade";
@@ -212,6 +214,8 @@ TEST_F(MainMenuTest, TheDifficultyCardsChooseTheLevel) {
   press(eng::Key::DOWN);
   press(eng::Key::DOWN);
   ASSERT_EQ(focused_name(), "coop") << "the co-op screens sit above the difficulty";
+  press(eng::Key::DOWN);
+  ASSERT_EQ(focused_name(), "wardrobe");
   press(eng::Key::DOWN);
   ASSERT_EQ(focused_name(), "difficulty");
   press(eng::Key::RETURN);

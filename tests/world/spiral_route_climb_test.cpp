@@ -1,8 +1,10 @@
 // A real climber on segments the route lays on a test mountain: riding the hoist up and
 // stepping off onto its landing, climbing a column of pegs from its deck to its top and
-// mantling onto it, and the wet holds of a waterfall against the dry crimps beside it.
+// mantling onto it, going up a waterfall's wet holds to above the fall, riding a hook from its
+// start deck to the far one, and the wet holds of a waterfall against the dry crimps beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "tests/player/climber_fixture.h"
 #include "tests/support/node_query.h"
 #include "world/level_builder.h"
+#include "world/mech/cable_line.h"
 #include "world/mech/lift_pair.h"
 #include "world/spiral_route.h"
 #include "world/world_kit.h"
@@ -53,6 +56,46 @@ class SegmentClimbTest : public ClimberFixture {
     Climber* c = spawn(route->fr.p(x, y + 1.0f, z), 1.0f);
     hold_frame(c, ClimbInputFrame(), 60);
     return c;
+  }
+
+  // From the deck, each hand in turn takes the next hold of holds, the other keeping its grip.
+  // Fails naming the first hold out of reach and its height above y, the segment's foot.
+  void climb(Climber* c, const std::vector<Hold*>& holds, float y) {
+    for (std::size_t i = 0; i < holds.size(); ++i) {
+      const int hand = i % 2 == 0 ? Climber::RIGHT : Climber::LEFT;
+      const int other = 1 - hand;
+      const Vector3 target = holds[i]->global_position();
+      ClimbInputFrame f = aim(target, hand == Climber::LEFT, hand == Climber::RIGHT);
+      if (i > 0) {
+        f.grab_left = f.grab_left || other == Climber::LEFT;
+        f.grab_right = f.grab_right || other == Climber::RIGHT;
+      }
+      // Let go of what this hand held, then reach.
+      ClimbInputFrame release = f;
+      (hand == Climber::LEFT ? release.grab_left : release.grab_right) = false;
+      hold_frame(c, release, 2);
+      f.pull = true;
+      int ticks = 0;
+      while (ticks < 90 && !(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])) {
+        hold_frame(c, f, 1);
+        ++ticks;
+      }
+      ASSERT_TRUE(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])
+          << "hold " << i << " out of reach at height " << route->fr.local_of(target).y - y;
+      hold_frame(c, f, 20);
+    }
+  }
+  // Hanging from top with both hands, pulling in toward the face, a jump press mantles over.
+  void mantle(Climber* c, Hold* top) {
+    ClimbInputFrame f = aim(top->global_position(), true, true);
+    f.pull = true;
+    f.move_world = -route->fr.nh;
+    f.move = eng::Vector2(0.0f, 1.0f);
+    for (int i = 0; i < 60 && !c->can_mantle; ++i) hold_frame(c, f, 1);
+    ASSERT_TRUE(c->can_mantle);
+    f.jump_pressed = true;
+    hold_frame(c, f, 1);
+    hold_frame(c, ClimbInputFrame(), 90);
   }
 
   LevelBuilder lb;  // only its fixture builders and second stream; never built
@@ -115,45 +158,82 @@ TEST_F(SegmentClimbTest, AClimberGoesUpAColumnOfPegsHandOverHandAndMantlesOntoIt
   // From the deck in front of the column, each hand in turn takes the next hold up.
   Climber* c = stand(x0 - 1.5f, y, 1.6f);
   ASSERT_TRUE(c->grounded);
-  for (std::size_t i = 0; i < holds.size(); ++i) {
-    const int hand = i % 2 == 0 ? Climber::RIGHT : Climber::LEFT;
-    const int other = 1 - hand;
-    const Vector3 target = holds[i]->global_position();
-    ClimbInputFrame f = aim(target, hand == Climber::LEFT, hand == Climber::RIGHT);
-    if (i > 0) {
-      f.grab_left = f.grab_left || other == Climber::LEFT;
-      f.grab_right = f.grab_right || other == Climber::RIGHT;
-    }
-    // Let go of what this hand held, then reach.
-    ClimbInputFrame release = f;
-    (hand == Climber::LEFT ? release.grab_left : release.grab_right) = false;
-    hold_frame(c, release, 2);
-    f.pull = true;
-    int ticks = 0;
-    while (ticks < 90 && !(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])) {
-      hold_frame(c, f, 1);
-      ++ticks;
-    }
-    ASSERT_TRUE(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])
-        << "hold " << i << " out of reach at height " << route->fr.local_of(target).y - y;
-    hold_frame(c, f, 20);
-  }
+  ASSERT_NO_FATAL_FAILURE(climb(c, holds, y));
   // Hanging on the top lip, the climber's body is well up the column, off the deck.
   EXPECT_GT(route->fr.local_of(c->global_position()).y, y + 2.8f);
   EXPECT_FALSE(c->grounded);
-
-  // Pulling in toward the face, a jump press mantles onto the column's top.
-  ClimbInputFrame f = aim(top->global_position(), true, true);
-  f.pull = true;
-  f.move_world = -route->fr.nh;
-  f.move = eng::Vector2(0.0f, 1.0f);
-  for (int i = 0; i < 60 && !c->can_mantle; ++i) hold_frame(c, f, 1);
-  ASSERT_TRUE(c->can_mantle);
-  f.jump_pressed = true;
-  hold_frame(c, f, 1);
-  hold_frame(c, ClimbInputFrame(), 90);
+  ASSERT_NO_FATAL_FAILURE(mantle(c, top));
   EXPECT_TRUE(c->grounded);
   EXPECT_GT(route->fr.local_of(c->global_position()).y, y + 4.0f) << "standing on the column's top";
+}
+
+TEST_F(SegmentClimbTest, AClimberGoesUpTheWaterfallsWetHoldsAndMantlesOntoItsTop) {
+  const float y = route->cy;
+  const float size = 4.5f;
+  route->_run(Seg::sized(Kind::WATERFALL, size));
+  std::vector<Hold*> holds;
+  for (Hold* h : descendants_of<Hold>(route->root))
+    if (h->kind == Hold::Kind::JUG || h->kind == Hold::Kind::KNOB) holds.push_back(h);
+  ASSERT_GE(holds.size(), 4u);
+  std::sort(holds.begin(), holds.end(), [&](Hold* a, Hold* b) {
+    return route->fr.local_of(a->global_position()).y < route->fr.local_of(b->global_position()).y;
+  });
+  Climber* c = stand(route->fr.local_of(holds[0]->global_position()).x, y, 1.2f);
+  ASSERT_TRUE(c->grounded);
+  ASSERT_NO_FATAL_FAILURE(climb(c, holds, y));
+  EXPECT_FALSE(c->grounded);
+  ASSERT_NO_FATAL_FAILURE(mantle(c, holds.back()));
+  EXPECT_TRUE(c->grounded);
+  EXPECT_GT(route->fr.local_of(c->global_position()).y, y + size) << "standing above the fall";
+}
+
+TEST_F(SegmentClimbTest, AClimberTakesAPassingHookRidesItUpAndDropsOffOntoTheFarDeck) {
+  const float y = route->cy;
+  const float x0 = route->cx;
+  const float length = 7.5f;
+  const float rise = 3.5f;
+  eng::Log::Capture quiet;
+  route->_run(Seg::hooks(length, rise, false));
+  auto* line = dynamic_cast<CableLine*>(route->mechs_of("hooks").at(0));
+  ASSERT_NE(line, nullptr);
+  ASSERT_GT(line->hook_count(), 0);
+
+  // Under the start of the cable, both hands reach for the nearest handle until one holds.
+  Climber* c = stand(x0 - 1.0f, y, 1.25f);
+  ASSERT_TRUE(c->grounded);
+  auto nearest = [&]() {
+    Hold* best = nullptr;
+    float d = 1e9f;
+    for (int i = 0; i < line->hook_count(); ++i)
+      if (Hold* h = line->hook_hold(i)) {
+        const float e = glm::length(h->global_position() - c->global_position());
+        if (e < d) d = e, best = h;
+      }
+    return best;
+  };
+  auto holding = [&]() { return c->hands[Climber::LEFT].is_gripped() || c->hands[Climber::RIGHT].is_gripped(); };
+  for (int i = 0; i < 900 && !holding(); ++i) hold_frame(c, aim(nearest()->global_position(), true, true), 1);
+  ASSERT_TRUE(holding()) << "no handle came within reach of the start deck";
+
+  // Hanging on, the hook carries the climber up the line until its handle lets go.
+  float highest = route->fr.local_of(c->global_position()).y;
+  int ridden = 0;
+  for (; ridden < 1200 && holding(); ++ridden) {
+    ClimbInputFrame f;
+    f.grab_left = f.grab_right = true;
+    hold_frame(c, f, 1);
+    highest = std::max(highest, route->fr.local_of(c->global_position()).y);
+  }
+  EXPECT_FALSE(holding()) << "still hanging after " << ridden << " ticks";
+  EXPECT_GT(highest, y + rise);
+  hold_frame(c, ClimbInputFrame(), 120);
+  const auto* far = route->find_deck("1.0 верхняя станция");
+  ASSERT_NE(far, nullptr);
+  const Vector3 at = route->fr.local_of(c->global_position());
+  EXPECT_TRUE(c->grounded);
+  EXPECT_GE(at.x, far->xl);
+  EXPECT_LE(at.x, far->xr);
+  EXPECT_NEAR(at.y, far->y + 0.9f, 0.4f) << "standing on the far deck, not fallen below it";
 }
 
 TEST_F(SegmentClimbTest, HandsOnTheWaterfallsHoldsGetWetAndOnTheCrimpsBesideItStayDry) {

@@ -15,7 +15,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/static_body.h"
 #include "engine/render/multi_mesh.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_instance_3d.h"
 #include "engine/render/multi_mesh_instance_3d.h"
+#include "engine/physics/shape.h"
 #include "engine/scene/scene_tree.h"
 #include "tests/support/expect_vec_near.h"
 #include "tests/support/node_query.h"
@@ -33,6 +36,7 @@
 #include "world/summit/vorn2_summit.h"
 #include "world/vorn2.h"
 #include "world/world_census.h"
+#include "world/world_kit.h"
 
 namespace tez {
 namespace {
@@ -200,6 +204,74 @@ TEST_F(Vorn2World, NoTreeOnTheFootOrUnderTheMastAndNoLedgeDecorOnTheStation) {
     const Vector3 p = static_cast<eng::Node3D*>(child.get())->global_position();
     EXPECT_FALSE(std::abs(p.y - v().p0.y) <= 2.5f && hdist(p, v().p0) < 3.6f) << child->name();
   }
+}
+
+// Nothing of the main world's decoration (trees, ledge rocks, snow drips, zone props) is drawn
+// or collides inside the station, boardwalk and mast decks or the 2 m a climber stands in above
+// them. Bounds are boxes in the deck's own frame, so a prop's box is a little generous.
+TEST_F(Vorn2World, NoDecorationStandsInAnyZipDeck) {
+  eng::Node3D* decor = world->_decor.get();
+  ASSERT_NE(decor, nullptr);
+  ASSERT_NE(decor->get_node("Trees"), nullptr);
+  // A rock left on the station's planks on purpose, which the check must find.
+  auto* planted = decor->make_child<eng::MeshInstance3D>("LedgeRockPlanted");
+  planted->set_mesh(WorldKit::box(Vector3(0.5f)));
+  planted->set_global_transform(eng::Transform3D(eng::Basis(), v().station_spawn));
+  struct Item {
+    std::string what;
+    eng::AABB box;  // world bounds
+  };
+  std::vector<Item> items;
+  for (auto* m : test::descendants_of<eng::MeshInstance3D>(decor))
+    if (m->mesh()) items.push_back({m->path(), m->mesh()->aabb().transformed(m->global_transform())});
+  for (auto* mm : test::descendants_of<eng::MultiMeshInstance3D>(decor)) {
+    const auto& multi = mm->multimesh();
+    if (!multi || !multi->mesh()) continue;
+    for (int i = 0; i < multi->instance_count(); ++i)
+      items.push_back({mm->path() + " #" + std::to_string(i),
+                       multi->mesh()->aabb().transformed(mm->global_transform() * multi->instance_transform(i))});
+  }
+  for (auto* shape : test::descendants_of<eng::CollisionShape>(decor)) {
+    const Vector3 h = shape->shape().kind == eng::Shape::Kind::BOX ? shape->shape().half_extents() : Vector3(0.0f);
+    if (h == Vector3(0.0f)) continue;  // round shapes sit inside their drawn meshes
+    items.push_back({shape->path(), eng::AABB(-h, h * 2.0f).transformed(shape->global_transform())});
+  }
+  ASSERT_GT(items.size(), 100u);
+
+  auto* physics = tree->service<eng::PhysicsWorld>();
+  ASSERT_NE(physics, nullptr);
+  for (const char* name : {"ZipStation", "BoardwalkZip", "MastPlatform"}) {
+    SCOPED_TRACE(name);
+    auto* body = named<eng::StaticBody>(name);
+    ASSERT_NE(body, nullptr);
+    const auto shapes = test::children_of<eng::CollisionShape>(body);
+    ASSERT_EQ(shapes.size(), 1u);
+    // Station and boardwalk are plank boxes, the mast's platform a round deck.
+    const eng::Shape& deck = shapes[0]->shape();
+    ASSERT_TRUE(deck.kind == eng::Shape::Kind::BOX || deck.kind == eng::Shape::Kind::CYLINDER);
+    const Vector3 h = deck.kind == eng::Shape::Kind::BOX ? deck.half_extents()
+                                                         : Vector3(deck.radius, deck.height * 0.5f, deck.radius);
+    const eng::Transform3D frame = shapes[0]->global_transform();
+    const eng::Transform3D to_deck = frame.inverse();
+    // The deck's body and the room above its top.
+    const eng::AABB room = eng::AABB::from_min_max(-h, Vector3(h.x, h.y + 2.0f, h.z));
+    int crowded = 0;
+    for (const Item& item : items) {
+      const eng::AABB b = item.box.transformed(to_deck);
+      const Vector3 lo = glm::max(b.position, room.position);
+      const Vector3 hi = glm::min(b.end(), room.end());
+      if (lo.x < hi.x && lo.y < hi.y && lo.z < hi.z) {
+        ++crowded;
+        if (item.what != planted->path()) ADD_FAILURE() << item.what << " reaches into the deck";
+      }
+    }
+    EXPECT_EQ(crowded, std::string(name) == "ZipStation" ? 1 : 0);
+    // And no body of the decoration collides with the deck's own box.
+    std::array<eng::OverlapHit, 64> hits{};
+    const std::size_t n = physics->overlap_shape(shapes[0]->shape(), frame, {}, hits);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_FALSE(decor->is_ancestor_of(hits[i].body)) << hits[i].body->path();
+  }
+  decor->remove_child(planted);
 }
 
 TEST_F(Vorn2World, SnowLumpsStandOnlyWhereNothingIsKeptClear) {

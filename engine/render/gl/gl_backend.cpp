@@ -58,7 +58,8 @@ std::unique_ptr<GlBackend> GlBackend::create(int shadow_map_size, bool present, 
     if (error) *error = "engine shaders failed: " + log;
     return nullptr;
   }
-  b->_shadows.init(shadow_map_size);
+  b->_shadow_map_size = std::max(shadow_map_size, 16);
+  b->_shadow_set(0, 1, 1);
   glGenVertexArrays(1, &b->_empty_vao);
   return b;
 }
@@ -150,7 +151,7 @@ void GlBackend::_set_frame_uniforms(const GlProgram& p, const RenderFrame& frame
       m[i] = _splits[i].light_view_projection;
       far[i] = _splits[i].far;
       texel[i] = _splits[i].texel_world;
-      extent[i] = float(_splits[i].texels) / float(std::max(_shadows.size(), 1));
+      extent[i] = float(_splits[i].texels) / float(std::max(_shadows ? _shadows->maps.size() : 1, 1));
     }
     p.set_array("u_shadow_extent", extent, _shadow_splits);
     p.set_array("u_shadow_matrix", m, _shadow_splits);
@@ -286,7 +287,28 @@ void GlBackend::_apply_shadow_cull(Material::Cull cull, Material::Cull& current)
   current = cull;
 }
 
-void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
+GlBackend::ShadowSet& GlBackend::_shadow_set(std::uint64_t target, int width, int height) {
+  // The main output's maps at full size; another target's halved while it stays at most
+  // half the main output's width and height (a quarter of a split screen), down to 512.
+  int size = _shadow_map_size;
+  if (target != 0) {
+    auto main = _targets.find(0);
+    if (main != _targets.end() && main->second->output.width() > 0 && main->second->output.height() > 0) {
+      const float scale = std::max(float(width) / float(main->second->output.width()),
+                                   float(height) / float(main->second->output.height()));
+      while (size / 2 >= 512 && float(size / 2) >= float(_shadow_map_size) * scale) size /= 2;
+    }
+  }
+  std::unique_ptr<ShadowSet>& slot = _shadow_sets[target];
+  if (!slot || slot->maps.size() != size) {
+    slot = std::make_unique<ShadowSet>();
+    slot->maps.init(size);
+    slot->frames = _shadow_sets_made++;
+  }
+  return *slot;
+}
+
+void GlBackend::_draw_shadows(const RenderFrame& frame, ShadowSet& set, RenderStats& stats) {
   _shadow_light = -1;
   _shadow_splits = 0;
   if (!frame.has_camera) return;
@@ -298,18 +320,19 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
   if (_shadow_light < 0) return;
   const auto& light = frame.directional_lights[std::size_t(_shadow_light)];
   _shadow_blend = light.shadow_blend_splits;
-  _shadow_splits = _shadows.fit(frame.camera, light, _splits);
+  _shadow_splits = set.maps.fit(frame.camera, light, _splits);
   // Which splits to draw this frame; the others keep the map (and its projection) drawn
   // earlier. Split c > 0 redraws every 2^(2c - 1) frames (2, 8), the periods staggered so
   // that one far split at most is drawn with the first.
   bool due[GlShadowMaps::MAX_SPLITS];
-  const bool main_output = frame.target == 0;
-  const std::uint64_t n = main_output ? _shadow_frames++ : 0;
+  const std::uint64_t n = set.frames++;
+  const bool recent = set.drawn_at + 1 >= _presented;
+  set.drawn_at = _presented;
   for (int c = 0; c < _shadow_splits; ++c) {
-    DrawnSplit& d = _drawn_splits[c];
+    DrawnSplit& d = set.drawn[c];
     const std::uint64_t period = c == 0 ? 1 : std::uint64_t(1) << (2 * c - 1);
-    const bool reusable = main_output && c > 0 && d.valid && d.splits == _shadow_splits &&
-                          GlShadowMaps::covers(d.split, _splits[c]) && (n % period) != std::uint64_t(c - 1);
+    const bool reusable = c > 0 && recent && d.valid && d.splits == _shadow_splits && GlShadowMaps::covers(d.split, _splits[c]) &&
+                          (n % period) != std::uint64_t(c - 1);
     due[c] = !reusable;
     if (reusable) {
       _splits[c].light_view_projection = d.split.light_view_projection;
@@ -319,11 +342,9 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
     } else {
       d.split = _splits[c];
       d.splits = _shadow_splits;
-      d.valid = main_output;
+      d.valid = true;
     }
   }
-  if (!main_output)
-    for (DrawnSplit& d : _drawn_splits) d.valid = false;
 
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
@@ -336,7 +357,7 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, RenderStats& stats) {
   const Vector3 dir = glm::normalize(light.direction);
   for (int c = 0; c < _shadow_splits; ++c) {
     if (!due[c]) continue;
-    _shadows.bind_layer(c, _splits[c].texels);
+    set.maps.bind_layer(c, _splits[c].texels);
     _shadow_program.set("u_light_view_projection", _splits[c].draw_projection);
     for (const auto& item : frame.items) {
       if (!item.cast_shadow || item.material->is_transparent()) continue;
@@ -465,9 +486,21 @@ void GlBackend::draw(const RenderFrame& frame, RenderStats& stats) {
     return;
   }
   glDisable(GL_SCISSOR_TEST);
+  const Color& bg = frame.environment.clear_color;
+  if (!frame.has_camera && !frame.transparent_background && bg.r <= 0.0f && bg.g <= 0.0f && bg.b <= 0.0f) {
+    // Nothing but black (the screen under split views): bloom and tone mapping keep black
+    // black, so the output is cleared at once.
+    t.output.bind();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    t.drawn = true;
+    return;
+  }
   glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
-  _draw_shadows(frame, stats);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, _shadows.texture());
+  _shadows = &_shadow_set(frame.target, w, h);
+  _draw_shadows(frame, *_shadows, stats);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, _shadows->maps.texture());
   {
     const Environment& env = frame.environment;
     _variant = (unsigned(_shadow_splits) << GlShaderSources::SPLITS_SHIFT) |
@@ -531,6 +564,7 @@ bool GlBackend::begin_overlay(int& width, int& height) {
 }
 
 void GlBackend::present() {
+  ++_presented;
   auto main = _targets.find(0);
   if (!_present || main == _targets.end() || !main->second->drawn) return;
   const GlFramebuffer& out = main->second->output;
@@ -541,7 +575,9 @@ void GlBackend::present() {
 }
 
 void GlBackend::release_target(std::uint64_t target) {
-  if (target != 0) _targets.erase(target);
+  if (target == 0) return;
+  _targets.erase(target);
+  _shadow_sets.erase(target);
 }
 
 bool GlBackend::read_pixels(Image& out, std::string* error) { return read_target_pixels(0, out, error); }

@@ -48,6 +48,22 @@ class GlBackend : public RenderBackend {
     GlFramebuffer output;
     bool drawn = false;
   };
+  // A target's shadow maps as last drawn: the splits past the first are redrawn only every
+  // few frames (static casters dominate them; moving ones lag a frame or three) or when the
+  // camera has moved their slice out of the map. Each target keeps its own, so that views
+  // of one world side by side reuse theirs too; a target smaller than the main output gets
+  // maps with fewer texels, as many as its pixels can show.
+  struct DrawnSplit {
+    GlShadowMaps::Split split;
+    int splits = 0;  // of the set it belonged to
+    bool valid = false;
+  };
+  struct ShadowSet {
+    GlShadowMaps maps;
+    DrawnSplit drawn[GlShadowMaps::MAX_SPLITS];
+    std::uint64_t frames = 0;  // frames of the target that drew shadows
+    std::uint64_t drawn_at = 0;  // the frame it drew them last (a map kept over a pause is stale)
+  };
   struct ProgramEntry {
     std::unique_ptr<GlProgram> program;
     bool failed = false;
@@ -65,7 +81,7 @@ class GlBackend : public RenderBackend {
   std::int64_t _draw_ranges(const Mesh& mesh, const RenderFrame::Range* ranges, std::size_t count, RenderStats& stats);
   // The directional lights the shaders see.
   static int _dir_count(const RenderFrame& frame);
-  void _draw_shadows(const RenderFrame& frame, RenderStats& stats);
+  void _draw_shadows(const RenderFrame& frame, ShadowSet& set, RenderStats& stats);
   // Sets face culling of the shadow pass to a caster material's (current: what is set).
   static void _apply_shadow_cull(Material::Cull cull, Material::Cull& current);
   void _draw_sky(const RenderFrame& frame);
@@ -76,7 +92,6 @@ class GlBackend : public RenderBackend {
   std::string _error;
   bool _present = false;
   std::unordered_map<std::uint64_t, std::unique_ptr<Target>> _targets;
-  GlShadowMaps _shadows;
   GlPostProcess _post;
   GlProgram _shadow_program;
   GlProgram _sky_program;
@@ -90,17 +105,13 @@ class GlBackend : public RenderBackend {
   int _shadow_splits = 0;
   GlShadowMaps::Split _splits[GlShadowMaps::MAX_SPLITS];
   bool _shadow_blend = true;
-  // The main output's shadow maps as last drawn: the splits past the first are redrawn only
-  // every few frames (static casters dominate them; moving ones lag a frame or three) or
-  // when the camera has moved their slice out of the map. Another target's shadows overwrite
-  // the layers and void this.
-  struct DrawnSplit {
-    GlShadowMaps::Split split;
-    int splits = 0;  // of the set it belonged to
-    bool valid = false;
-  };
-  DrawnSplit _drawn_splits[GlShadowMaps::MAX_SPLITS];
-  std::uint64_t _shadow_frames = 0;  // main-output frames that drew shadows
+  // The shadow maps for a target of this size (made, or remade at another size, on demand).
+  ShadowSet& _shadow_set(std::uint64_t target, int width, int height);
+  int _shadow_map_size = 0;  // texels a side of the main output's maps
+  std::uint64_t _shadow_sets_made = 0;  // staggers the sets' far-split redraws
+  std::unordered_map<std::uint64_t, std::unique_ptr<ShadowSet>> _shadow_sets;
+  ShadowSet* _shadows = nullptr;  // the set of the target being drawn
+  std::uint64_t _presented = 0;   // frames presented
   std::vector<RenderFrame::Range> _shadow_ranges;  // of the batch being drawn into a split
 };
 

@@ -53,6 +53,53 @@ TEST_F(SubViewportTest, TwoScreenViewportsShowTheMainWorldThroughTwoCameras) {
   EXPECT_NEAR(img.pixel(width / 4, height / 2).r, 0.2f, 0.03f);
 }
 
+TEST_F(SubViewportTest, ViewsFacingApartEachKeepTheirOwnFarShadows) {
+  // Two views of one sunlit world, back to back: each reuses its far shadow splits over a
+  // few frames, and those must be the ones drawn for it, not the other view's.
+  renderer->environment().ambient_from_sky = false;
+  renderer->environment().ambient_color = Color(1, 1, 1);
+  renderer->environment().ambient_energy = 0.25f;
+  auto* sun = world->make_child<DirectionalLight3D>();
+  sun->look_at(Vector3(0.0f, -1.0f, -0.15f));
+  sun->shadow_enabled = true;
+  sun->shadow_max_distance = 60.0f;
+  add_mesh(world, PrimitiveMesh::plane(Vector2(160, 160)), StandardMaterials::lit(Color(0.8f, 0.8f, 0.8f)), Vector3(0, 0, 0));
+  // Floating boxes whose shade falls in the middle split (about 10 m off) and the last one
+  // (about 32 m off), on either side of the eye.
+  for (float side : {-1.0f, 1.0f}) {
+    add_mesh(world, PrimitiveMesh::box(Vector3(2, 1, 2)), StandardMaterials::lit(Color(0.2f, 0.4f, 1.0f)), Vector3(-2, 1.5f, side * 10));
+    add_mesh(world, PrimitiveMesh::box(Vector3(5, 1, 5)), StandardMaterials::lit(Color(0.2f, 0.4f, 1.0f)), Vector3(4, 2.0f, side * 32));
+  }
+  add_camera(world, Vector3(0, 7, 0), Vector3(0, 0, -30));
+  SubViewport* views[2];
+  Camera3D* cams[2];
+  for (int i = 0; i < 2; ++i) {
+    views[i] = tree.root()->make_child<SubViewport>("View");
+    views[i]->own_world = false;
+    views[i]->set_screen_rect({i * width / 2, 0, width / 2, height});
+    cams[i] = add_camera(views[i], Vector3(0, 7, 0), Vector3(0, 0, i == 0 ? -30.0f : 30.0f));
+  }
+  renderer->set_3d_enabled(false);
+  for (int frames : {1, 2, 3, 4, 5}) {
+    draw(frames == 1 ? "render_split_shadows.png" : nullptr);
+    for (int i = 0; i < 2; ++i) {
+      Image img;
+      ASSERT_TRUE(views[i]->read_back(img));
+      const Vector2 size(float(img.width()), float(img.height()));
+      const float z = i == 0 ? -1.0f : 1.0f;
+      const struct {
+        Vector3 shaded, open;
+      } spots[2] = {{{-2, 0, z * 9.8f}, {1.5f, 0, z * 9.8f}}, {{4, 0, z * 31.7f}, {-6, 0, z * 31.7f}}};
+      for (const auto& s : spots) {
+        const Vector2 a = cams[i]->unproject_position(s.shaded, size), b = cams[i]->unproject_position(s.open, size);
+        const Color shade = img.average(int(a.x) - 1, int(a.y) - 1, 3, 3), lit = img.average(int(b.x) - 1, int(b.y) - 1, 3, 3);
+        EXPECT_LT(shade.r + shade.g + shade.b, (lit.r + lit.g + lit.b) * 0.7f)
+            << "view " << i << " at " << s.shaded.z << ", frame " << frames;
+      }
+    }
+  }
+}
+
 TEST_F(SubViewportTest, IconTargetRendersOnceWithTransparentCornersAndAnOpaqueCentre) {
   renderer->environment().clear_color = Color(0, 1, 0);
   add_camera(world, Vector3(0, 0, 5), Vector3(0, 0, 0));
