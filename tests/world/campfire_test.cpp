@@ -196,8 +196,13 @@ TEST_F(CampfireTest, EmbersShowUnlitAndFlamesLightAndSoundOnlyLitBigFiresLarger)
     EXPECT_FLOAT_EQ(fire->fire_sound()->volume_db(), c.volume_db);
     EXPECT_FLOAT_EQ(fire->fire_sound()->max_distance(), 16.0f);
     EXPECT_EQ(fire->fire_sound()->position(), eng::Vector3(0.0f, 0.4f, 0.0f));
-    for (const auto& log : fire->logs()->children())
+    for (const auto& log : fire->logs()->children()) {
       EXPECT_EQ(static_cast<eng::MeshInstance3D*>(log.get())->material(), Toon::material(Campfire::C_LOG, 0.01f, 0.3f));
+      // The logs stay with the still world once lit; the flickering parts never join it.
+      EXPECT_TRUE(static_cast<eng::MeshInstance3D*>(log.get())->is_static());
+    }
+    EXPECT_FALSE(fire->embers()->is_static());
+    EXPECT_FALSE(outer->is_static());
 
     fire->set_lit(false);
     EXPECT_TRUE(fire->embers()->is_visible());
