@@ -17,7 +17,7 @@
 namespace eng {
 
 class GlTestContext : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
     std::string error;
     context = GlContext::create_headless(&error).release();

@@ -11,6 +11,7 @@
 #include "engine/render/gl/gl_context.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
+#include "tests/support/gl_test_context.h"
 #include "tests/ui/hud_fixture.h"
 
 namespace tez::test {
@@ -30,14 +31,8 @@ class HudPictureFixture : public HudFixture {
   }
   void add_services() override {
     ASSERT_NE(context, nullptr);
-    eng::Renderer::Settings s;
-    s.width = int(W);
-    s.height = int(H);
-    s.shadow_map_size = 512;
-    std::string error;
-    auto r = eng::Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = scene.tree.add_service(std::move(r));
+    renderer = eng::GlTestContext::add_renderer(scene.tree, int(W), int(H), 512);
+    ASSERT_NE(renderer, nullptr);
     renderer->environment().clear_color = SKY;
   }
   // Draws n frames and reads the picture back, saved as /tmp/<name>.

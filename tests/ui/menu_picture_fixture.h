@@ -12,6 +12,7 @@
 #include "engine/render/gl/gl_context.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
+#include "tests/support/gl_test_context.h"
 #include "tests/ui/menu_fixture.h"
 
 namespace tez::test {
@@ -31,14 +32,8 @@ class MenuPictureFixture : public MenuFixture {
   }
   void SetUp() override {
     ASSERT_NE(context, nullptr);
-    eng::Renderer::Settings s;
-    s.width = int(W);
-    s.height = int(H);
-    s.shadow_map_size = 512;
-    std::string error;
-    auto r = eng::Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = tree.add_service(std::move(r));
+    renderer = eng::GlTestContext::add_renderer(tree, int(W), int(H), 512);
+    ASSERT_NE(renderer, nullptr);
     renderer->environment().clear_color = SKY;
     MenuFixture::SetUp();
   }

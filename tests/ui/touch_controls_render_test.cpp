@@ -15,6 +15,7 @@
 #include "engine/render/gl/gl_context.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
+#include "tests/support/gl_test_context.h"
 #include "tests/support/hold_wall.h"
 #include "tests/support/image_count.h"
 #include "tests/ui/touch_fixture.h"
@@ -62,14 +63,8 @@ class TouchControlsRenderTest : public TouchControlsFixture, public ::testing::W
   }
   void add_services() override {
     ASSERT_NE(context, nullptr);
-    eng::Renderer::Settings s;
-    s.width = GetParam().width;
-    s.height = GetParam().height;
-    s.shadow_map_size = 512;
-    std::string error;
-    auto r = eng::Renderer::create_gl(s, &error);
-    ASSERT_NE(r, nullptr) << error;
-    renderer = scene.tree.add_service(std::move(r));
+    renderer = eng::GlTestContext::add_renderer(scene.tree, GetParam().width, GetParam().height, 512);
+    ASSERT_NE(renderer, nullptr);
     renderer->environment().clear_color = SKY;
   }
   // The controls with the climber bound, off the ground.
