@@ -1,5 +1,6 @@
-// How the drawing benchmarks measure a frame: one warm-up frame (uploads and batch builds),
-// then each iteration draws a frame and waits for the GL to finish it. Reported per frame:
+// How the drawing benchmarks measure a frame: warm-up frames (uploads, batch builds, and the
+// renderer's rest period, after which moving pieces standing still are drawn batched), then
+// each iteration draws a frame and waits for the GL to finish it. Reported per frame:
 // wall milliseconds, the process's CPU time over all threads, draw calls and what was drawn.
 #pragma once
 
@@ -16,7 +17,8 @@
 namespace bench {
 
 inline void measure_frames(benchmark::State& state, eng::SceneTree& tree, eng::Renderer& renderer) {
-  tree.frame(1.0 / 60.0);
+  // As a player first sees it: the pieces that stand still have joined the static batches.
+  for (int i = 0; i <= renderer.settings().rest_frames; ++i) tree.frame(1.0 / 60.0);
   renderer.backend().finish();
   double calls = 0, frames = 0, shadow_elements = 0;
   // The machine is shared: the process's CPU time over all threads (the GL driver's raster

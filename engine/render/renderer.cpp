@@ -8,6 +8,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/null/null_backend.h"
+#include "engine/render/shader.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/render/visual_instance_3d.h"
 #include "engine/render/world_environment.h"
@@ -113,7 +114,10 @@ void Renderer::_gather(Node* node, RenderFrame& frame, Gathered& found, bool mai
       if (mi && mi->is_occluder() && mi->mesh() && mi->material() && !mi->material()->is_transparent())
         frame.occluders.push_back({mi->mesh().get(), mi->global_transform().to_mat4(),
                                    mi->mesh()->aabb().transformed(mi->global_transform()), mi->material().get()});
-      if (!(main_world && _settings.static_batching && mi && mi->is_static() && _batcher.add(*mi))) v->collect(frame);
+      bool batched = false;
+      if (main_world && _settings.static_batching && mi)
+        batched = mi->is_static() ? _batcher.add(*mi) : _at_rest(*mi) && _batcher.add(*mi, true);
+      if (!batched) v->collect(frame);
     } else if (!found.first_camera) {
       if (auto* cam = dynamic_cast<Camera3D*>(n3)) found.first_camera = cam;
     }
@@ -125,6 +129,23 @@ void Renderer::_gather(Node* node, RenderFrame& frame, Gathered& found, bool mai
     if (auto* we = dynamic_cast<WorldEnvironment*>(node)) found.environment = &we->environment;
   }
   for (const auto& child : node->children()) _gather(child.get(), frame, found, main_world);
+}
+
+bool Renderer::_at_rest(const MeshInstance3D& mi) {
+  if (_settings.rest_frames <= 0) return false;
+  // A shader that moves the vertices itself (a flag in the wind) needs its own local frame.
+  const Material* m = mi.material().get();
+  if (m && m->shader() && !m->shader()->vertex_code().empty()) return false;
+  auto [it, fresh] = _stillness.try_emplace(mi.object_id());
+  Stillness& s = it->second;
+  if (fresh || s.version != mi.global_version()) {
+    s.version = mi.global_version();
+    s.frames = 0;
+  } else if (s.seen != _gathering) {
+    s.frames = std::min(s.frames + 1, _settings.rest_frames);
+  }
+  s.seen = _gathering;
+  return s.frames >= _settings.rest_frames;
 }
 
 void Renderer::_set_camera(RenderFrame& frame, Camera3D* cam) {
@@ -150,8 +171,12 @@ void Renderer::render(SceneTree& tree, double dt) {
   _viewports.clear();
   Gathered found;
   if (_settings.static_batching) _batcher.begin();
+  ++_gathering;
   _gather(tree.root(), _frame, found, true);
   if (_settings.static_batching) _batcher.finish(_frame);
+  // Forget the instances this gathering did not meet (hidden or gone): shown again, they
+  // count their stillness afresh.
+  std::erase_if(_stillness, [this](const auto& entry) { return entry.second.seen != _gathering; });
   _frame.environment = found.environment ? *found.environment : _environment;
   _fallback_camera = Handle<Camera3D>(found.first_camera);
   _frame.target = 0;
@@ -350,6 +375,7 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
         visible.push_back(v);
       }
       if (visible.empty()) continue;
+      std::stable_sort(visible.begin(), visible.end(), [](const VisiblePart& a, const VisiblePart& b) { return a.distance < b.distance; });
     }
     int depth = 0;
     for (const Material* m = item.material; m && depth < 8; m = m->next_pass.get(), ++depth) {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -28,6 +29,7 @@
 namespace eng {
 
 class Camera3D;
+class MeshInstance3D;
 class Node;
 class SubViewport;
 
@@ -57,6 +59,10 @@ class Renderer : public TreeService {
     bool static_merge_colors = true;
     // Leave out items and batch parts hidden behind occluder meshes (see OcclusionBuffer).
     bool occlusion_culling = true;
+    // Frames a mesh instance not marked static must stand still before it is batched with
+    // the static world (a moving piece at rest: a parked lift, a closed lid); it leaves the
+    // batch the frame it moves again. 0: never.
+    int rest_frames = 90;
   };
 
   explicit Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings);
@@ -82,6 +88,7 @@ class Renderer : public TreeService {
   void set_3d_enabled(bool on) { _3d_enabled = on; }
   bool is_3d_enabled() const { return _3d_enabled; }
 
+  const Settings& settings() const { return _settings; }
   void set_static_batching(bool on);
   bool static_batching() const { return _settings.static_batching; }
   const StaticBatcher& static_batcher() const { return _batcher; }
@@ -125,6 +132,8 @@ class Renderer : public TreeService {
   };
   // The main world skips viewports (noting them) and batches static instances.
   void _gather(Node* node, RenderFrame& frame, Gathered& found, bool main_world);
+  // Whether an instance not marked static has stood still for rest_frames (counted here).
+  bool _at_rest(const MeshInstance3D& instance);
   static void _set_camera(RenderFrame& frame, Camera3D* camera);
   // The occlusion buffer of the frame's camera and occluders; null when there is nothing to
   // hide behind.
@@ -142,6 +151,15 @@ class Renderer : public TreeService {
   Handle<Camera3D> _fallback_camera;  // the first camera of the last frame's tree
   bool _3d_enabled = true;
   StaticBatcher _batcher;
+  // Instances not marked static, met in the main world: the global transform version last
+  // seen, the frames it has kept it, and the gathering that last met them.
+  struct Stillness {
+    std::uint64_t version = 0;
+    int frames = 0;
+    std::uint64_t seen = 0;
+  };
+  std::unordered_map<ObjectId, Stillness> _stillness;
+  std::uint64_t _gathering = 0;
   OcclusionBuffer _occlusion;
   std::vector<Handle<SubViewport>> _viewports;  // met while gathering this frame
   RenderFrame _view_frame;                      // a viewport's frame

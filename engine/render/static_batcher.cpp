@@ -155,7 +155,7 @@ std::shared_ptr<Material> StaticBatcher::_batch_material(const std::shared_ptr<M
 
 void StaticBatcher::begin() { ++_frame; }
 
-bool StaticBatcher::add(const MeshInstance3D& mi) {
+bool StaticBatcher::add(const MeshInstance3D& mi, bool resting) {
   const std::shared_ptr<Mesh>& mesh = mi.mesh();
   if (!mesh || mesh->is_empty() || mesh->is_dynamic() || mesh->arrays().primitive != MeshArrays::Primitive::TRIANGLES)
     return false;
@@ -168,7 +168,7 @@ bool StaticBatcher::add(const MeshInstance3D& mi) {
   const bool same = !inserted && m.global_version == mi.global_version() && m.mesh == mesh &&
                     m.mesh_version == mesh->version() && m.source == material.get() &&
                     m.source_version == source_version &&
-                    m.color == mi.instance_color() && m.shadow == mi.cast_shadow();
+                    m.color == mi.instance_color() && m.shadow == mi.cast_shadow() && m.resting == resting;
   m.seen = _frame;
   if (same) return true;
   if (!inserted) _leave(it->first, m);
@@ -178,6 +178,7 @@ bool StaticBatcher::add(const MeshInstance3D& mi) {
   m.mesh_version = mesh->version();
   m.color = mi.instance_color();
   m.shadow = mi.cast_shadow();
+  m.resting = resting;
   m.source = material.get();
   m.source_version = source_version;
   m.back_culled = material->cull == Material::Cull::BACK;
@@ -185,6 +186,7 @@ bool StaticBatcher::add(const MeshInstance3D& mi) {
   const Vector3 c = mesh->aabb().transformed(mi.global_transform()).center();
   m.key.material = look.get();
   m.key.cell = _cell_of(c, _cell);
+  m.key.resting = resting;
   m.shadow_cell = _cell_of(c, _shadow_cell);
   m.part_cell = _cell_of(c, _part);
   _join(it->first, m, look);
@@ -197,7 +199,7 @@ void StaticBatcher::_join(ObjectId id, Member& m, const std::shared_ptr<Material
   b.members.insert(id);
   b.dirty = true;
   if (m.shadow) {
-    Batch& s = _batches[Key{nullptr, m.shadow_cell}];
+    Batch& s = _batches[Key{nullptr, m.shadow_cell, m.resting}];
     s.members.insert(id);
     s.dirty = true;
   }
@@ -211,7 +213,7 @@ void StaticBatcher::_leave(ObjectId id, const Member& m) {
     it->second.dirty = true;
   };
   drop(m.key);
-  if (m.shadow) drop(Key{nullptr, m.shadow_cell});
+  if (m.shadow) drop(Key{nullptr, m.shadow_cell, m.resting});
 }
 
 void StaticBatcher::_rebuild(Batch& batch, bool shadow) {

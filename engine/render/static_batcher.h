@@ -49,7 +49,9 @@ class StaticBatcher {
   void begin();
   // A static instance visible in the tree this frame. False when it cannot be batched
   // (dynamic mesh, lines, transparent or unique material): the caller draws it alone.
-  bool add(const MeshInstance3D& instance);
+  // Resting instances (moving pieces standing still for now) go into batches of their own,
+  // so that one starting to move again rebuilds only those, never the still world's.
+  bool add(const MeshInstance3D& instance, bool resting = false);
   // Forgets members not added since begin, rebuilds changed batches and adds their items.
   void finish(RenderFrame& frame);
   // Drops every batch.
@@ -70,7 +72,12 @@ class StaticBatcher {
   struct Key {
     const Material* material = nullptr;
     Cell cell;
-    bool operator<(const Key& o) const { return material != o.material ? material < o.material : cell < o.cell; }
+    bool resting = false;
+    bool operator<(const Key& o) const {
+      if (material != o.material) return material < o.material;
+      if (!(cell == o.cell)) return cell < o.cell;
+      return resting < o.resting;
+    }
   };
   struct Batch {
     std::shared_ptr<Material> material;
@@ -90,6 +97,7 @@ class StaticBatcher {
     std::uint64_t source_version = 0;  // of it and its next passes
     Color tint{1, 1, 1, 1};            // albedo baked into the vertex colours
     bool shadow = false;
+    bool resting = false;
     bool back_culled = true;  // its material draws only front faces
     std::uint64_t global_version = 0;
     std::shared_ptr<Mesh> mesh;

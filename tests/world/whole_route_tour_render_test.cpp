@@ -76,6 +76,8 @@ TEST_F(WholeRouteTourTest, EveryAreaShowsWhatStandsThere) {
   views.push_back({"mast", v.mast_top, 10.0f, 4.0f});
   views.push_back({"second_summit", v.summit_spawn, 8.0f, 3.0f});
 
+  // A moment in, as a player first looks round: the pieces standing still are drawn batched.
+  for (int i = 0; i <= renderer->settings().rest_frames; ++i) tree.frame(1.0 / 60.0);
   const Color sky0 = world->world_env->environment.sky.top_color;
   for (const View& view : views) {
     SCOPED_TRACE(view.area);

@@ -364,6 +364,12 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, ShadowSet& set, RenderSt
       if (item.mesh->arrays().primitive != MeshArrays::Primitive::TRIANGLES) continue;
       if (!GlShadowMaps::reaches(_splits[c], dir, item.world_aabb)) continue;
       const bool by_parts = item.parts && !item.multimesh;
+      // A caster of its own too small for the split's texels is left out, as a batch's
+      // small parts are.
+      if (!by_parts && !item.multimesh && _splits[c].texel_world > 0.0f) {
+        const Vector3& e = item.world_aabb.size;
+        if (std::max(e.x, std::max(e.y, e.z)) < GlShadowMaps::MIN_CASTER_TEXELS * _splits[c].texel_world) continue;
+      }
       if (by_parts) {
         // A batch of casters: its parts that reach the split and are not too small for its
         // texels, neighbouring runs joined, in one call.
@@ -402,6 +408,42 @@ void GlBackend::_draw_sky(const RenderFrame& frame) {
   glBindVertexArray(_empty_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthFunc(GL_LESS);
+}
+
+void GlBackend::_draw_depth_prepass(const RenderFrame& frame, RenderStats& stats, std::size_t end) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  // A hair behind the true depth, so that the shaded pass of the same surface still passes
+  // the depth test however its own program rounds the position.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.0f, 4.0f);
+  Material::Cull cull = Material::Cull::DISABLED;
+  glDisable(GL_CULL_FACE);
+  _shadow_program.use();
+  _shadow_program.set("u_light_view_projection", frame.camera.projection * frame.camera.view);
+  _prepass_ranges.clear();
+  for (std::size_t at = 0; at < end && at < frame.passes.size(); ++at) {
+    const RenderFrame::Pass& pass = frame.passes[at];
+    const RenderFrame::Item& item = frame.items[pass.item];
+    const Material& m = *pass.material;
+    if (!item.parts || item.multimesh || pass.range_count == 0 || &m != item.material) continue;
+    if (!m.depth_test || !m.depth_write || !m.shader() || !m.shader()->vertex_code().empty()) continue;
+    // The passes of one batch lit by different point lights: their parts in one call.
+    _prepass_ranges.insert(_prepass_ranges.end(), &frame.ranges[pass.first_range],
+                           &frame.ranges[pass.first_range] + pass.range_count);
+    const bool more = at + 1 < end && frame.passes[at + 1].item == pass.item && frame.passes[at + 1].material == &m;
+    if (more) continue;
+    _apply_shadow_cull(m.cull, cull);
+    for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
+    _draw_ranges(*item.mesh, _prepass_ranges.data(), _prepass_ranges.size(), stats);
+    ++stats.draw_calls;
+    _prepass_ranges.clear();
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::size_t begin, std::size_t end) {
@@ -524,6 +566,7 @@ void GlBackend::draw(const RenderFrame& frame, RenderStats& stats) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (frame.has_camera) {
     const std::size_t opaque = std::min<std::size_t>(frame.sky_after, frame.passes.size());
+    _draw_depth_prepass(frame, stats, opaque);
     _draw_passes(frame, stats, 0, opaque);
     if (!frame.transparent_background) _draw_sky(frame);
     _draw_passes(frame, stats, opaque, frame.passes.size());

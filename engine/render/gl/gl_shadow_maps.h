@@ -21,7 +21,8 @@ class GlShadowMaps {
   static constexpr float REUSE_MARGIN = 0.08f;
   // The first split covers only the few metres nearest the view: half the texels a side do.
   static constexpr float FIRST_SPLIT_SCALE = 0.5f;
-  // A split leaves out casters' parts whose largest member spans fewer of its texels.
+  // A split leaves out casters (and batched casters' parts) whose largest member spans fewer
+  // of its texels.
   static constexpr float MIN_CASTER_TEXELS = 8.0f;
 
   struct Split {

@@ -8,6 +8,7 @@
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shader.h"
 #include "engine/render/standard_materials.h"
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_tree.h"
@@ -213,6 +214,45 @@ TEST_F(RendererTest, AStaticBatchDrawsOnlyItsPartsNotBehindAnOccluder) {
     for (std::uint32_t r = 0; r < p.range_count; ++r) drawn += f.ranges[p.first_range + r].count;
   }
   EXPECT_EQ(drawn, 2 * box->element_count()) << "the wall and the box in front of it";
+}
+
+TEST_F(RendererTest, AMovingPieceStandingStillIsBatchedUntilItMovesAgain) {
+  auto mat = StandardMaterials::lit(Color(0.6f, 0.4f, 0.2f));
+  MeshInstance3D* a = add_box({0, 0, 0}, mat);
+  MeshInstance3D* b = add_box({2, 0, 0}, mat);
+  // A shader moving its own vertices keeps its local frame: never batched.
+  auto waving = std::make_shared<Material>(
+      Shader::from_source("test/wave", "@vertex\nvoid main() { tez_vertex(a_position, a_normal, 0.1); }\n@fragment\nvoid main() {}\n"));
+  add_box({-2, 0, 0}, waving);
+  auto drawn_alone = [&](const MeshInstance3D* mi) {
+    for (const auto& item : renderer->last_frame().items)
+      if (!item.parts && item.mesh == mi->mesh().get() && glm::vec3(item.model[3]) == mi->global_position()) return true;
+    return false;
+  };
+  const int rest = renderer->settings().rest_frames;
+  ASSERT_GT(rest, 1);
+  for (int i = 0; i < rest; ++i) frame();
+  EXPECT_EQ(renderer->stats().static_members, 0);
+  EXPECT_TRUE(drawn_alone(a));
+  frame();
+  EXPECT_EQ(renderer->stats().static_members, 2);
+  EXPECT_FALSE(drawn_alone(a));
+  EXPECT_FALSE(drawn_alone(b));
+  EXPECT_EQ(renderer->stats().items, 3) << "one batch of the two boxes, their shadow batch, the waving box alone";
+  // The frame it moves it is drawn alone where it now is; the other stays batched.
+  a->set_position({0, 1, 0});
+  frame();
+  EXPECT_TRUE(drawn_alone(a));
+  EXPECT_EQ(renderer->stats().static_members, 1);
+  // Hidden and shown again, a piece counts its stillness afresh.
+  b->hide();
+  frame();
+  b->show();
+  for (int i = 0; i < rest - 1; ++i) frame();
+  EXPECT_TRUE(drawn_alone(b));
+  frame();
+  frame();
+  EXPECT_EQ(renderer->stats().static_members, 2);
 }
 
 TEST_F(RendererTest, NullBackendHasNoPixels) {

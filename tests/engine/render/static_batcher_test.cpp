@@ -291,7 +291,9 @@ TEST_F(StaticBatcherGlTest, BatchedSceneLooksLikeTheUnbatchedOneInFewerCalls) {
   renderer->set_static_batching(false);
   Image plain = draw("render_unbatched.png");
   const int plain_calls = renderer->stats().draw_calls;
-  EXPECT_LT(batched_calls * 10, plain_calls) << batched_calls << " vs " << plain_calls;
+  // Batches also draw their depth once more before they are shaded; the unbatched scene
+  // draws no such pass, so the picture below shows that pass hides nothing it should not.
+  EXPECT_LT(batched_calls * 5, plain_calls) << batched_calls << " vs " << plain_calls;
 
   ASSERT_EQ(batched.width(), plain.width());
   double total = 0.0;
