@@ -557,23 +557,24 @@ RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps, bool
   return best;
 }
 
-// Hanging from hand, the stick swings the body toward to, out to twice its lean: the free hand
-// takes to from the shoulder somewhere along the arc.
+// Hanging from hand, the stick swings the body toward to: the free hand takes to from the
+// shoulder somewhere along the arc out to the swing's lean (it swings on past it, but the
+// real climber's first swing stops short of twice the lean).
 float RouteReach::_swing_miss(const Vector3& hand, const Vector3& to) const {
   Vector3 ahead(to.x - hand.x, 0.0f, to.z - hand.z);
   if (glm::length(ahead) < 1e-4f) return glm::length(to - hand) - lim.hand_up;
   ahead = glm::normalize(ahead);
   float miss = std::numeric_limits<float>::max();
   for (int i = 0; i <= 16; ++i) {
-    const float a = 2.0f * lim.swing_lean * float(i) / 16.0f;
+    const float a = lim.swing_lean * float(i) / 16.0f;
     const Vector3 shoulder = hand + (ahead * std::sin(a) - UP * std::cos(a)) * lim.hang_arm;
     miss = std::min(miss, glm::length(to - shoulder) - lim.stand);
   }
   return miss;
 }
 
-// At the fastest point of the swing a dyno looking at to adds its push, and the free hands
-// take to from the shoulder somewhere along the flight.
+// At the fastest point of the swing a dyno looking level toward to adds its push, and the
+// free hands take to from the shoulder somewhere along the rise of the flight.
 float RouteReach::_swing_dyno_miss(const Vector3& hand, const Vector3& to) const {
   Vector3 ahead(to.x - hand.x, 0.0f, to.z - hand.z);
   if (glm::length(ahead) < 1e-4f) return glm::length(to - hand) - lim.hand_up - lim.dyno;
@@ -581,12 +582,14 @@ float RouteReach::_swing_dyno_miss(const Vector3& hand, const Vector3& to) const
   const float lean = lim.swing_lean;
   const Vector3 centre = hand + (ahead * std::sin(lean) - UP * std::cos(lean)) * lim.hang_drop;
   const Vector3 shoulder = centre + UP * (lim.hang_drop - lim.hang_arm);
-  const Vector3 look = glm::normalize(to - shoulder) + UP * lim.dyno_lift;
+  const Vector3 look = ahead + UP * lim.dyno_lift;  // the camera behind looks level
   const Vector3 v = (ahead * std::cos(lean) + UP * std::sin(lean)) * lim.swing_speed +
                     glm::normalize(look) * (lim.dyno_base + lim.dyno_gain * lim.swing_speed);
+  // Only up to the flight's apex: a catch on the way down is left to luck.
+  const float apex = std::max(0.0f, v.y / lim.gravity);
   float miss = std::numeric_limits<float>::max();
-  for (int i = 0; i <= 60; ++i) {
-    const float t = float(i) / 60.0f;
+  for (int i = 0; i <= 30; ++i) {
+    const float t = apex * float(i) / 30.0f;
     const Vector3 s = shoulder + v * t - UP * (0.5f * lim.gravity * t * t);
     miss = std::min(miss, glm::length(to - s) - lim.stand);
   }

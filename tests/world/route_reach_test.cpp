@@ -60,6 +60,16 @@ constexpr KnownBreak KNOWN_BREAKS[] = {
     {"T3_2_boards", "no start deck; the first board hangs 2.3 m on and 2.15 m over the floor: a jump takes it"},
 };
 
+// Every piece chains but the known breaks, which must still break.
+void expect_chains_but_the_known_breaks(const std::vector<RouteReach::Result>& results) {
+  for (const auto& r : results) {
+    bool known = false;
+    for (const KnownBreak& k : KNOWN_BREAKS) known = known || r.group == k.group;
+    if (known) EXPECT_FALSE(r.ok) << r.group << " chains now: take it out of the known breaks";
+    else EXPECT_TRUE(r.ok) << r.failure;
+  }
+}
+
 TEST_F(RouteReachTest, EveryPieceOfTheMainRouteChainsWithinReach) {
   ASSERT_NE(world->spiral, nullptr);
   const Vector3 top = world->spiral->summit->global_position();
@@ -68,13 +78,10 @@ TEST_F(RouteReachTest, EveryPieceOfTheMainRouteChainsWithinReach) {
   // Every segment, corner, top-out and camp of the seven recipe tiers, the stations, the summit.
   ASSERT_GT(results.size(), 80u);
   int segments = 0, stations = 0;
+  expect_chains_but_the_known_breaks(results);
   for (const auto& r : results) {
     if (r.number >= 0) ++segments;
     if (r.rule.find("levers") != std::string::npos) ++stations;
-    bool known = false;
-    for (const KnownBreak& k : KNOWN_BREAKS) known = known || r.group == k.group;
-    if (known) EXPECT_FALSE(r.ok) << r.group << " chains now: take it out of the known breaks";
-    else EXPECT_TRUE(r.ok) << r.failure;
   }
   EXPECT_GT(segments, 60);
   // Eight shortcuts, three counterweight lifts, three team caches.
@@ -172,12 +179,7 @@ TEST_F(RouteReachTest, TheStartAreasStationsAndTheFirstSpiralSectionChainFromThe
   EXPECT_EQ(results[3].longest.kind, RouteReach::LinkKind::WALK);
   EXPECT_EQ(results[5].longest.kind, RouteReach::LinkKind::CLIP);
   std::fputs(RouteReach::report(results).c_str(), stdout);
-  for (const auto& r : results) {
-    bool known = false;
-    for (const KnownBreak& k : KNOWN_BREAKS) known = known || r.group == k.group;
-    if (known) EXPECT_FALSE(r.ok) << r.group << " chains now: take it out of the known breaks";
-    else EXPECT_TRUE(r.ok) << r.failure;
-  }
+  expect_chains_but_the_known_breaks(results);
 }
 
 TEST_F(RouteReachTest, TheCrossingAndTheSecondMountainChainFromTheStationToItsSummit) {
