@@ -213,6 +213,10 @@ RouteReach::Limits RouteReach::Limits::of(const ClimberConfig& c) {
   // A mantle finds a top behind the highest hand; up to the free hand's extension above it.
   l.mantle_up = c.reach_length - c.pull_length + c.grab_assist_radius;
   l.mantle_in = c.mantle_search_inward + c.capsule_radius;
+  // The mantle takes no top more than this below the hand (the climber's own window).
+  l.mantle_down = 0.35f;
+  // Letting go, the body hanging under the hand lands on a floor that reaches under it.
+  l.drop_in = c.capsule_radius;
   // The capsule's rounded bottom rolls over what stays under a floor-steep contact.
   l.walk_gap = 2.0f * c.capsule_radius;
   l.walk_rise = c.capsule_radius * (1.0f - c.floor_min_normal_y);
@@ -549,9 +553,12 @@ RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps, bool
   const float in = dist2(q, pa0);
   const float dy = q.y - pa0.y;
   const float hang = lim.shoulder + lim.stand;  // feet below the hand while hanging, at most
-  if (dy >= -hang) offer(LinkKind::MANTLE, std::max(in, dy), std::max(in - lim.mantle_in, dy - lim.mantle_up), pa0,
-                         q);
-  else offer(LinkKind::LET_GO, -dy, std::max(in - lim.mantle_in, -dy - hang - lim.safe_drop), pa0, q);
+  // A top further below the hand is no mantle; letting go drops the body, hanging under the
+  // hand, onto what lies under it.
+  if (dy >= -lim.mantle_down)
+    offer(LinkKind::MANTLE, std::max(in, dy), std::max(in - lim.mantle_in, dy - lim.mantle_up), pa0, q);
+  else
+    offer(LinkKind::LET_GO, -dy, std::max(in - lim.drop_in, -dy - hang - lim.safe_drop), pa0, q);
   if (jumps) offer(LinkKind::DYNO, in, std::max(in - lim.mantle_in - lim.dyno, dy - lim.mantle_up - lim.dyno), pa0,
                    q);
   return best;

@@ -33,6 +33,9 @@ class RouteReach {
     // Grip to a floor top: how far above the hand and in from it a mantle finds the top.
     float mantle_up = 0.0f;
     float mantle_in = 0.0f;
+    float mantle_down = 0.0f;
+    // Grip to a floor below: how far in from the hand the floor must reach to land on.
+    float drop_in = 0.0f;
     // Floor to floor: a gap walked over, a rise stepped (hopped) up, a drop let down.
     float walk_gap = 0.0f;
     float walk_rise = 0.0f;

@@ -180,6 +180,19 @@ TEST_F(RouteReachTest, TheStartAreasStationsAndTheFirstSpiralSectionChainFromThe
   EXPECT_EQ(results[5].longest.kind, RouteReach::LinkKind::CLIP);
   std::fputs(RouteReach::report(results).c_str(), stdout);
   expect_chains_but_the_known_breaks(results);
+
+  // The last bar half as far again on is beyond a swung dyno: the bars break there.
+  std::vector<Hold*> bars = descendants_of<Hold>(group("2_Bars"));
+  ASSERT_FALSE(bars.empty());
+  Hold* last = *std::min_element(bars.begin(), bars.end(), [](Hold* a, Hold* b) {
+    return a->global_position().z < b->global_position().z;
+  });
+  const eng::Transform3D rest = last->global_transform();
+  last->set_global_transform(eng::Transform3D(rest.basis, rest.origin + Vector3(0.0f, 0.0f, -1.5f)));
+  const RouteReach::Result moved = reach.check(group("2_Bars"), &*top, context, &*deck);
+  EXPECT_FALSE(moved.ok);
+  EXPECT_NE(moved.failure.find("2_Bars"), std::string::npos) << moved.failure;
+  last->set_global_transform(rest);
 }
 
 TEST_F(RouteReachTest, TheCrossingAndTheSecondMountainChainFromTheStationToItsSummit) {
