@@ -30,7 +30,8 @@ class RouteReach {
     // Grip to grip while hanging from one hand: level across, and straight up.
     float hand = 0.0f;
     float hand_up = 0.0f;
-    // Grip to a floor top: how far above the hand and in from it a mantle finds the top.
+    // Grip to a floor top: how far above the hand, in from it and below it a mantle finds the
+    // top.
     float mantle_up = 0.0f;
     float mantle_in = 0.0f;
     float mantle_down = 0.0f;
