@@ -12,6 +12,7 @@
 #include "engine/core/format.h"
 #include "engine/physics/collision_object.h"
 #include "engine/physics/collision_shape.h"
+#include "world/belay_ring.h"
 #include "world/mech/cable_line.h"
 #include "world/mech/lift_pair.h"
 #include "world/mech/mill_wheel.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr float G = 9.81f;
 const Vector3 UP(0.0f, 1.0f, 0.0f);
+// The clip probes stand this far over the shoulders.
+constexpr float CLIP_PROBE_RISE = 0.3f;
 
 float cross2(const Vector3& o, const Vector3& a, const Vector3& b) {
   return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
@@ -96,29 +99,34 @@ bool crosses2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector
   return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
 }
 
+// Points across two outlines from above: each corner with the other's nearest point, and
+// where their edges cross.
+std::vector<std::pair<Vector3, Vector3>> pairs2(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+  std::vector<std::pair<Vector3, Vector3>> out;
+  for (const Vector3& v : a) out.emplace_back(v, closest2(b, v));
+  for (const Vector3& v : b) out.emplace_back(closest2(a, v), v);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      const Vector3 &p = a[i], &q = a[(i + 1) % a.size()], &r = b[j], &t = b[(j + 1) % b.size()];
+      if (!crosses2(p, q, r, t)) continue;
+      const float d1 = cross2(r, t, p), d2 = cross2(r, t, q);
+      const Vector3 x = p + (q - p) * (d1 / (d1 - d2));
+      out.emplace_back(x, x);
+    }
+  return out;
+}
+
 // The gap between two outlines from above (0 where they overlap) and the two points across it.
 float gap2(const std::vector<Vector3>& a, const std::vector<Vector3>& b, Vector3* pa, Vector3* pb) {
   float best = std::numeric_limits<float>::max();
-  auto consider = [&](const std::vector<Vector3>& from, const std::vector<Vector3>& to, bool swap) {
-    for (const Vector3& v : from) {
-      const Vector3 c = closest2(to, v);
-      const float d = inside2(to, v) ? 0.0f : dist2(c, v);
-      if (d < best) {
-        best = d;
-        *pa = swap ? c : v;
-        *pb = swap ? v : c;
-      }
+  for (const auto& [p, q] : pairs2(a, b)) {
+    const float d = inside2(b, p) || inside2(a, q) ? 0.0f : dist2(p, q);
+    if (d < best) {
+      best = d;
+      *pa = p;
+      *pb = q;
     }
-  };
-  consider(a, b, false);
-  consider(b, a, true);
-  for (std::size_t i = 0; i < a.size() && best > 0.0f; ++i)
-    for (std::size_t j = 0; j < b.size(); ++j)
-      if (crosses2(a[i], a[(i + 1) % a.size()], b[j], b[(j + 1) % b.size()])) {
-        best = 0.0f;
-        *pa = *pb = a[i];
-        break;
-      }
+  }
   return best;
 }
 
@@ -205,6 +213,10 @@ RouteReach::Limits RouteReach::Limits::of(const ClimberConfig& c) {
   // A mantle finds a top behind the highest hand; up to the free hand's extension above it.
   l.mantle_up = c.reach_length - c.pull_length + c.grab_assist_radius;
   l.mantle_in = c.mantle_search_inward + c.capsule_radius;
+  // The mantle takes no top more than this below the hand (the climber's own window).
+  l.mantle_down = 0.35f;
+  // Letting go, the body hanging under the hand lands on a floor that reaches under it.
+  l.drop_in = c.capsule_radius;
   // The capsule's rounded bottom rolls over what stays under a floor-steep contact.
   l.walk_gap = 2.0f * c.capsule_radius;
   l.walk_rise = c.capsule_radius * (1.0f - c.floor_min_normal_y);
@@ -218,12 +230,24 @@ RouteReach::Limits RouteReach::Limits::of(const ClimberConfig& c) {
   l.safe_drop = 2.0f * l.jump_up;
   // A dyno carries the body up to its own apex.
   l.dyno = c.dyno_base * c.dyno_base / (2.0f * g);
+  // Pumped with the stick held toward the swing, a hang swings about the lean where the
+  // stick's push (with its bonus along the motion) and gravity balance, fastest there.
+  l.hang_drop = c.arm_length + c.shoulder_height;
+  const float push = c.swing_accel * c.swing_pump_bonus;
+  l.swing_lean = std::atan2(push, g);
+  l.swing_speed = std::sqrt(2.0f * l.hang_drop * (std::hypot(push, g) - g));
+  l.dyno_base = c.dyno_base;
+  l.dyno_gain = c.dyno_speed_gain;
+  l.dyno_lift = c.dyno_up_bias;
+  l.gravity = g;
+  l.clip = c.clip_radius;
+  l.hang_arm = c.arm_length;
   return l;
 }
 
 std::string_view RouteReach::link_name(LinkKind kind) {
-  static constexpr std::array<std::string_view, 10> NAMES{"walk", "step", "drop", "stand", "hand", "mantle", "let go",
-                                                          "jump", "dyno", "ride"};
+  static constexpr std::array<std::string_view, 12> NAMES{"walk", "step", "drop", "stand", "hand", "mantle", "let go",
+                                                          "jump", "dyno", "ride", "clip", "swing"};
   return NAMES[std::size_t(kind)];
 }
 
@@ -249,6 +273,12 @@ bool RouteReach::jump_allowed(std::string_view kind) {
   // The pieces whose plaques tell the climber to jump or let go and catch.
   static constexpr std::array<std::string_view, 9> KINDS{"trapeze", "twin", "sinkers", "wind", "hooks",
                                                          "wheel", "gear", "zip", "Bars"};
+  return std::find(KINDS.begin(), KINDS.end(), kind) != KINDS.end();
+}
+
+bool RouteReach::swing_allowed(std::string_view kind) {
+  // The tutorial's bars: "WASD — swing, Space — dyno".
+  static constexpr std::array<std::string_view, 1> KINDS{"Bars"};
   return std::find(KINDS.begin(), KINDS.end(), kind) != KINDS.end();
 }
 
@@ -294,6 +324,14 @@ void RouteReach::_collect(eng::Node* node, std::vector<Spot>& out, bool floors, 
       s.point = h->global_position();
       s.y = s.point.y;
       s.what = node->name() + "/" + h->name();
+      out.push_back(std::move(s));
+    }
+    if (auto* r = dynamic_cast<BelayRing*>(c); r && grips) {
+      Spot s;
+      s.ring = true;
+      s.point = r->get_clip_point();
+      s.y = s.point.y;
+      s.what = "ring \"" + r->ring_name + "\"";
       out.push_back(std::move(s));
     }
     if (auto* body = dynamic_cast<eng::CollisionObject*>(c);
@@ -430,7 +468,7 @@ std::vector<RouteReach::Spot> RouteReach::spots_of(eng::Node* group, std::string
   return out;
 }
 
-RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps) const {
+RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps, bool swings) const {
   Link best;
   best.over = std::numeric_limits<float>::max();
   auto offer = [&](LinkKind kind, float length, float over, const Vector3& from, const Vector3& to) {
@@ -438,21 +476,38 @@ RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps) cons
     if ((ok && (!best.ok || length < best.length)) || (!ok && !best.ok && over < best.over))
       best = Link{kind, length, ok, std::max(0.0f, over), from, to};
   };
+  // Nothing is climbed from a ring; one is clipped standing or hanging, from a probe over a
+  // shoulder.
+  if (a.ring) return best;
+  if (b.ring) {
+    Vector3 probe;
+    if (a.floor) {
+      probe = closest2(a.outline, b.point);
+      probe.y = height_at(a.outline, a.y, probe) + lim.shoulder + CLIP_PROBE_RISE;
+    } else {
+      probe = (a.hold ? a.hold->closest_point(b.point) : a.point) - UP * (lim.hang_arm - CLIP_PROBE_RISE);
+    }
+    const float d = glm::length(b.point - probe);
+    offer(LinkKind::CLIP, d, d - lim.clip, probe, b.point);
+    return best;
+  }
   if (a.ride >= 0 && a.ride == b.ride) {
     offer(LinkKind::RIDE, 0.0f, 0.0f, a.centre(), b.centre());
     return best;
   }
   if (a.floor && b.floor) {
-    Vector3 pa, pb;
-    const float gap = gap2(a.outline, b.outline, &pa, &pb);
-    pa.y = height_at(a.outline, a.y, pa);
-    pb.y = height_at(b.outline, b.y, pb);
-    const float dy = pb.y - pa.y;
-    const float gap_over = gap - lim.walk_gap;
-    if (std::abs(dy) <= lim.walk_rise) offer(LinkKind::WALK, gap, gap_over, pa, pb);
-    if (dy > 0.0f) offer(LinkKind::STEP, dy, std::max(gap_over, dy - lim.step_up), pa, pb);
-    else offer(LinkKind::DROP, -dy, std::max(gap_over, -dy - lim.safe_drop), pa, pb);
-    if (jumps) offer(LinkKind::JUMP, gap, std::max(gap - lim.jump_out, dy - lim.step_up), pa, pb);
+    // Sloped floors meet where their heights do: every pair of points across is tried.
+    for (auto [pa, pb] : pairs2(a.outline, b.outline)) {
+      const float gap = inside2(b.outline, pa) || inside2(a.outline, pb) ? 0.0f : dist2(pa, pb);
+      pa.y = height_at(a.outline, a.y, pa);
+      pb.y = height_at(b.outline, b.y, pb);
+      const float dy = pb.y - pa.y;
+      const float gap_over = gap - lim.walk_gap;
+      if (std::abs(dy) <= lim.walk_rise) offer(LinkKind::WALK, gap, gap_over, pa, pb);
+      if (dy > 0.0f) offer(LinkKind::STEP, dy, std::max(gap_over, dy - lim.step_up), pa, pb);
+      else offer(LinkKind::DROP, -dy, std::max(gap_over, -dy - lim.safe_drop), pa, pb);
+      if (jumps) offer(LinkKind::JUMP, gap, std::max(gap - lim.jump_out, dy - lim.step_up), pa, pb);
+    }
     return best;
   }
   if (a.floor && !b.floor) {
@@ -485,8 +540,11 @@ RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps) cons
       const float e = std::hypot(h / across, std::max(0.0f, up) / high);
       return std::max((e - 1.0f) * across, -up - across);
     };
+    // Of links equally long the first taken is named: a hand before a swing before a dyno.
     offer(LinkKind::HAND, d, over(lim.hand, lim.hand_up), pa, pb);
+    if (swings) offer(LinkKind::SWING, d, _swing_miss(pa, pb), pa, pb);
     if (jumps) offer(LinkKind::DYNO, d, over(lim.hand + lim.dyno, lim.hand_up + lim.dyno), pa, pb);
+    if (jumps && swings) offer(LinkKind::DYNO, d, _swing_dyno_miss(pa, pb), pa, pb);
     return best;
   }
   // Grip to floor: mantle onto a top near the hand, or let go onto one below.
@@ -495,20 +553,71 @@ RouteReach::Link RouteReach::link(const Spot& a, const Spot& b, bool jumps) cons
   const float in = dist2(q, pa0);
   const float dy = q.y - pa0.y;
   const float hang = lim.shoulder + lim.stand;  // feet below the hand while hanging, at most
-  if (dy >= -hang) offer(LinkKind::MANTLE, std::max(in, dy), std::max(in - lim.mantle_in, dy - lim.mantle_up), pa0,
-                         q);
-  else offer(LinkKind::LET_GO, -dy, std::max(in - lim.mantle_in, -dy - hang - lim.safe_drop), pa0, q);
+  // A top further below the hand is no mantle; letting go drops the body, hanging under the
+  // hand, onto what lies under it.
+  if (dy >= -lim.mantle_down)
+    offer(LinkKind::MANTLE, std::max(in, dy), std::max(in - lim.mantle_in, dy - lim.mantle_up), pa0, q);
+  else
+    offer(LinkKind::LET_GO, -dy, std::max(in - lim.drop_in, -dy - hang - lim.safe_drop), pa0, q);
   if (jumps) offer(LinkKind::DYNO, in, std::max(in - lim.mantle_in - lim.dyno, dy - lim.mantle_up - lim.dyno), pa0,
                    q);
   return best;
 }
 
+// Hanging from hand, the stick swings the body toward to: the free hand takes to from the
+// shoulder somewhere along the arc out to the swing's lean (it swings on past it, but the
+// real climber's first swing stops short of twice the lean).
+float RouteReach::_swing_miss(const Vector3& hand, const Vector3& to) const {
+  Vector3 ahead(to.x - hand.x, 0.0f, to.z - hand.z);
+  if (glm::length(ahead) < 1e-4f) return glm::length(to - hand) - lim.hand_up;
+  ahead = glm::normalize(ahead);
+  float miss = std::numeric_limits<float>::max();
+  for (int i = 0; i <= 16; ++i) {
+    const float a = lim.swing_lean * float(i) / 16.0f;
+    const Vector3 shoulder = hand + (ahead * std::sin(a) - UP * std::cos(a)) * lim.hang_arm;
+    miss = std::min(miss, glm::length(to - shoulder) - lim.stand);
+  }
+  return miss;
+}
+
+// At the fastest point of the swing a dyno looking level toward to adds its push, and the
+// free hands take to from the shoulder somewhere along the rise of the flight.
+float RouteReach::_swing_dyno_miss(const Vector3& hand, const Vector3& to) const {
+  Vector3 ahead(to.x - hand.x, 0.0f, to.z - hand.z);
+  if (glm::length(ahead) < 1e-4f) return glm::length(to - hand) - lim.hand_up - lim.dyno;
+  ahead = glm::normalize(ahead);
+  const float lean = lim.swing_lean;
+  const Vector3 centre = hand + (ahead * std::sin(lean) - UP * std::cos(lean)) * lim.hang_drop;
+  const Vector3 shoulder = centre + UP * (lim.hang_drop - lim.hang_arm);
+  const Vector3 look = ahead + UP * lim.dyno_lift;  // the camera behind looks level
+  const Vector3 v = (ahead * std::cos(lean) + UP * std::sin(lean)) * lim.swing_speed +
+                    glm::normalize(look) * (lim.dyno_base + lim.dyno_gain * lim.swing_speed);
+  // Only up to the flight's apex: a catch on the way down is left to luck.
+  const float apex = std::max(0.0f, v.y / lim.gravity);
+  float miss = std::numeric_limits<float>::max();
+  for (int i = 0; i <= 30; ++i) {
+    const float t = apex * float(i) / 30.0f;
+    const Vector3 s = shoulder + v * t - UP * (0.5f * lim.gravity * t * t);
+    miss = std::min(miss, glm::length(to - s) - lim.stand);
+  }
+  return miss;
+}
+
 RouteReach::Result RouteReach::check(eng::Node3D* group, const Spot* arrival, const std::vector<Spot>& context,
-                                     const Spot* leave) const {
+                                     const Spot* leave, bool ramps) const {
   Result r;
   r.group = group->name();
   r.kind = kind_of(r.group, &r.tier, &r.number);
   std::vector<Spot> spots = spots_of(group, &r.rule);
+  if (!ramps) {
+    std::erase_if(spots, [](const Spot& s) {
+      if (!s.floor) return false;
+      const auto [lo, hi] = std::minmax_element(s.outline.begin(), s.outline.end(),
+                                                [](const Vector3& a, const Vector3& b) { return a.y < b.y; });
+      return hi->y - lo->y > 0.3f;
+    });
+    r.rule += ", no ramps";
+  }
   const std::size_t own = spots.size();
   spots.insert(spots.end(), context.begin(), context.end());
   int start = -1;
@@ -533,6 +642,7 @@ RouteReach::Result RouteReach::check(eng::Node3D* group, const Spot* arrival, co
     return r;
   }
   const bool jumps = jump_allowed(r.kind);
+  const bool swings = swing_allowed(r.kind);
   const std::size_t n = spots.size();
   // The chain whose longest link is shortest: a Dijkstra over the largest link so far.
   std::vector<float> worst(n, std::numeric_limits<float>::max());
@@ -553,7 +663,7 @@ RouteReach::Result RouteReach::check(eng::Node3D* group, const Spot* arrival, co
     if (i == goal) break;
     for (std::size_t j = 0; j < n; ++j) {
       if (done[j] || int(j) == i) continue;
-      const Link l = link(spots[std::size_t(i)], spots[j], jumps);
+      const Link l = link(spots[std::size_t(i)], spots[j], jumps, swings);
       if (!l.ok) {
         if (l.over < nearest_miss.over) nearest_miss = l;
         continue;

@@ -9,6 +9,7 @@
 #include "tests/player/climber_fixture.h"
 #include "tests/support/hold_wall.h"
 #include "tests/support/route_reach.h"
+#include "world/world_kit.h"
 
 namespace tez::test {
 namespace {
@@ -73,6 +74,66 @@ class ReachCalibration : public ClimberFixture {
     return took;
   }
 
+  // Whether a climber hanging from a free bar 3 m up, swinging toward another bar gap ahead of
+  // it at the same height, takes it: reaching as the swing carries the shoulder near, or (with
+  // a dyno) jumping as the swing starts forward.
+  bool swing_takes(float gap, bool dyno) {
+    const Vector3 ahead(0.0f, 0.0f, -1.0f);
+    auto bar = [&](float z) {
+      return static_cast<Hold*>(WorldKit::beam(scene.root(), Vector3(-1.5f, 3.0f, z), Vector3(1.5f, 3.0f, z), 0.07f,
+                                               eng::Color(0.6f, 0.4f, 0.2f), true, 0.0f, true));
+    };
+    Hold* from = bar(4.5f);
+    Hold* to = bar(4.5f - gap);
+    Climber* c = spawn(Vector3(0.0f, 2.1f, 4.5f), 1.0f);
+    ClimbInputFrame f = aim_frame(Vector3(0.0f, 3.8f, 7.0f), from->global_position(), false, true);
+    for (int i = 0; i < 30 && !c->hands[Climber::RIGHT].is_gripped(); ++i) hold_frame(c, f, 1);
+    bool took = false;
+    if (c->hands[Climber::RIGHT].is_gripped()) {
+      // The dyno looks level along the gap, as the camera behind does.
+      const Vector3 eye = to->global_position() + (dyno ? Vector3(0.0f, 0.0f, 2.5f) : Vector3(0.0f, 0.8f, 2.5f));
+      f = aim_frame(eye, to->global_position(), false, true);
+      const float lean = lim.hang_drop * std::sin(lim.swing_lean);
+      f.move_world = ahead;
+      f.move = eng::Vector2(0.0f, 1.0f);
+      auto holding = [&] {
+        for (const auto& h : c->hands)
+          if (h.is_gripped() && h.body.get() == to) return true;
+        return false;
+      };
+      for (int i = 0; i < 400 && !took; ++i) {
+        ClimbInputFrame g = f;
+        if (dyno) {
+          g.jump_pressed = c->get_gripped_count() > 0 && c->global_position().z < 4.5f - lean && c->get_body_velocity().z < 0.0f;
+          g.grab_left = c->get_gripped_count() == 0 || g.jump_pressed;
+        } else {
+          const Vector3 s = c->get_shoulder_world(Climber::LEFT);
+          g.grab_left = glm::distance(s, to->closest_point(s)) < c->config.reach_length + c->config.grab_assist_radius;
+        }
+        hold_frame(c, g, 1);
+        took = holding();
+      }
+    }
+    scene.root()->remove_child(c);
+    scene.root()->remove_child(from);
+    scene.root()->remove_child(to);
+    return took;
+  }
+
+  // The largest level gap between free bars the check's swing (and swung dyno) allows.
+  float swing_limit(bool dyno) const {
+    const RouteReach reach(lim);
+    RouteReach::Spot a, b;
+    a.point = Vector3(0.0f, 3.0f, 0.0f);
+    float best = 0.0f;
+    for (float gap = 0.5f; gap < 6.0f; gap += 0.05f) {
+      b.point = Vector3(0.0f, 3.0f, -gap + 0.14f);  // from bar surface to bar surface
+      const RouteReach::Link l = reach.link(a, b, dyno, true);
+      if (l.ok && (dyno || l.kind != RouteReach::LinkKind::DYNO)) best = gap;
+    }
+    return best;
+  }
+
   // The largest of a row of gaps 5 cm apart that the test closes.
   template <class F>
   static float largest(float from, float to, F&& closes) {
@@ -107,6 +168,25 @@ TEST_F(ReachCalibration, TheLimitsLieWithinWhatTheRealClimberCloses) {
   EXPECT_LE(stand, lim.shoulder + lim.stand + 0.15f);
   EXPECT_LE(jump, lim.shoulder + lim.jump_up + lim.stand + 0.15f);
   EXPECT_LE(hang, lim.hand_up + 0.15f);
+}
+
+TEST_F(ReachCalibration, TheSwingLimitsOfFreeBarsLieWithinWhatTheRealClimberCloses) {
+  // The swung dyno's limit leaves out catches after the flight's apex, which the real climber
+  // sometimes makes: it asks up to 0.6 m less.
+  struct Case {
+    bool dyno;
+    float from;
+    float slack;
+  };
+  for (const Case k : {Case{false, 1.0f, 0.25f}, Case{true, 2.0f, 0.6f}}) {
+    SCOPED_TRACE(k.dyno ? "swung dyno" : "swing");
+    const float limit = swing_limit(k.dyno);
+    const float closed = largest(k.from, limit + 1.0f, [&](float gap) { return swing_takes(gap, k.dyno); });
+    std::printf("%s: the climber closes %.2f m between bars (limit %.2f)\n", k.dyno ? "swung dyno" : "swing", closed,
+                limit);
+    EXPECT_GE(closed + 0.06f, limit);
+    EXPECT_LE(closed, limit + k.slack);
+  }
 }
 
 }  // namespace

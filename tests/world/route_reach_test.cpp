@@ -13,6 +13,8 @@
 #include "engine/scene/scene_tree.h"
 #include "tests/support/node_query.h"
 #include "tests/support/route_reach.h"
+#include "world/belay_ring.h"
+#include "world/checkpoint.h"
 #include "world/level_builder.h"
 #include "world/first_spiral.h"
 #include "world/hold.h"
@@ -58,6 +60,16 @@ constexpr KnownBreak KNOWN_BREAKS[] = {
     {"T3_2_boards", "no start deck; the first board hangs 2.3 m on and 2.15 m over the floor: a jump takes it"},
 };
 
+// Every piece chains but the known breaks, which must still break.
+void expect_chains_but_the_known_breaks(const std::vector<RouteReach::Result>& results) {
+  for (const auto& r : results) {
+    bool known = false;
+    for (const KnownBreak& k : KNOWN_BREAKS) known = known || r.group == k.group;
+    if (known) EXPECT_FALSE(r.ok) << r.group << " chains now: take it out of the known breaks";
+    else EXPECT_TRUE(r.ok) << r.failure;
+  }
+}
+
 TEST_F(RouteReachTest, EveryPieceOfTheMainRouteChainsWithinReach) {
   ASSERT_NE(world->spiral, nullptr);
   const Vector3 top = world->spiral->summit->global_position();
@@ -66,13 +78,10 @@ TEST_F(RouteReachTest, EveryPieceOfTheMainRouteChainsWithinReach) {
   // Every segment, corner, top-out and camp of the seven recipe tiers, the stations, the summit.
   ASSERT_GT(results.size(), 80u);
   int segments = 0, stations = 0;
+  expect_chains_but_the_known_breaks(results);
   for (const auto& r : results) {
     if (r.number >= 0) ++segments;
     if (r.rule.find("levers") != std::string::npos) ++stations;
-    bool known = false;
-    for (const KnownBreak& k : KNOWN_BREAKS) known = known || r.group == k.group;
-    if (known) EXPECT_FALSE(r.ok) << r.group << " chains now: take it out of the known breaks";
-    else EXPECT_TRUE(r.ok) << r.failure;
   }
   EXPECT_GT(segments, 60);
   // Eight shortcuts, three counterweight lifts, three team caches.
@@ -81,44 +90,109 @@ TEST_F(RouteReachTest, EveryPieceOfTheMainRouteChainsWithinReach) {
 }
 
 TEST_F(RouteReachTest, TheStartAreasStationsAndTheFirstSpiralSectionChainFromTheGround) {
+  using Spot = RouteReach::Spot;
   eng::Node* route = world->get_node("Route_FirstAscent");
   eng::Node* env = world->get_node("Environment");
   ASSERT_NE(route, nullptr);
   ASSERT_NE(env, nullptr);
-  std::vector<RouteReach::Spot> context = RouteReach::floors_of(env);
-  const std::vector<RouteReach::Spot> tiers = ledges();
+  std::vector<Spot> context = RouteReach::floors_of(env);
+  const std::vector<Spot> tiers = ledges();
   context.insert(context.end(), tiers.begin(), tiers.end());
-  // The ground: the widest floor at the foot.
-  const RouteReach::Spot* ground = nullptr;
-  for (const auto& s : context)
-    if (std::abs(s.y) < 0.5f && (!ground || glm::length(s.outline[0] - s.outline[2]) >
-                                                glm::length(ground->outline[0] - ground->outline[2])))
-      ground = &s;
-  ASSERT_NE(ground, nullptr);
+  auto group = [&](const char* name) { return dynamic_cast<eng::Node3D*>(route->find_child(name)); };
+  auto spots = [&](const char* name) {
+    eng::Node3D* g = group(name);
+    return g ? reach.spots_of(g, nullptr) : std::vector<Spot>{};
+  };
+  // The floor a point stands on: the highest top under it, at most `below` down.
+  auto floor_under = [&](const std::vector<Spot>& floors, const Vector3& p, float below) {
+    std::optional<Spot> out;
+    for (const Spot& s : floors)
+      if (s.floor && s.ride < 0 && s.y <= p.y + 0.05f && s.y >= p.y - below && s.gap_to(p) < 0.05f &&
+          (!out || s.y > out->y))
+        out = s;
+    return out;
+  };
+  auto checkpoint_at = [&](const char* title) {
+    for (Checkpoint* cp : descendants_of<Checkpoint>(route))
+      if (cp->checkpoint_name == title) return cp->global_position();
+    ADD_FAILURE() << "no checkpoint " << title;
+    return Vector3(0.0f, -100.0f, 0.0f);
+  };
+  std::vector<Spot> with_deck = spots("3_Deck");
+  with_deck.insert(with_deck.end(), context.begin(), context.end());
+  const auto ground = floor_under(context, checkpoint_at("Базовый лагерь"), 0.5f);
+  const auto deck = floor_under(with_deck, checkpoint_at("Настил старателей"), 0.5f);
+  const auto shelf = floor_under(context, checkpoint_at("Первая полка"), 0.5f);
+  ASSERT_TRUE(ground && deck && shelf);
+  EXPECT_GT(deck->y, ground->y + 3.0f);
+  // The boulder's top: its highest floor.
+  std::optional<Spot> top;
+  for (const Spot& s : spots("1_Boulder"))
+    if (s.floor && (!top || s.y > top->y)) top = s;
+  ASSERT_TRUE(top.has_value());
+  // The cliff's ring is clipped from where it respawns a climber: the deck at the cliff's foot.
+  std::optional<Spot> ring;
+  for (const Spot& s : spots("4b_CliffRing"))
+    if (s.ring) ring = s;
+  ASSERT_TRUE(ring.has_value());
+  const auto* ring_node = descendants_of<BelayRing>(group("4b_CliffRing")).at(0);
+  const auto ring_floor = floor_under(with_deck, ring_node->spawn_point, 1.0f);
+  ASSERT_TRUE(ring_floor.has_value());
+  EXPECT_EQ(ring_floor->what, deck->what) << "the ring respawns on the deck";
+  // The first spiral section starts from the floor under its lowest grip and leaves onto the
+  // floor under the second shelf's checkpoint.
+  std::vector<Spot> with_spiral = spots("6_Spiral1");
+  with_spiral.insert(with_spiral.end(), context.begin(), context.end());
+  std::optional<Spot> first;
+  for (const Spot& s : spots("6_Spiral1"))
+    if (!s.floor && !s.ring && (!first || s.y < first->y)) first = s;
+  ASSERT_TRUE(first.has_value());
+  const auto foot = floor_under(with_spiral, first->point, 3.0f);
+  ASSERT_TRUE(foot.has_value());
+  // The checkpoint stands on or a little above its floor.
+  const auto second = floor_under(with_spiral, FirstSpiral::second_shelf() + Vector3(0.0f, 0.5f, 0.0f), 2.0f);
+  ASSERT_TRUE(second.has_value());
+
+  // Each station from where the climber arrives to where it leaves, up the tutorial in order.
+  // The boulder and the deck also have ramps: the boulder is climbed without.
+  struct Leg {
+    const char* group;
+    const Spot* arrive;
+    const Spot* leave;
+    bool ramps;
+  };
+  const Leg legs[] = {
+      {"1_Boulder", &*ground, &*top, false},     {"1_Boulder", &*ground, &*top, true},
+      {"2_Bars", &*top, &*deck, true},           {"3_Deck", &*ground, &*deck, true},
+      {"4_CliffAndRoof", &*deck, &*shelf, true}, {"4b_CliffRing", &*ring_floor, &*ring, true},
+      {"5_Shelf", &*shelf, &*foot, true},        {"6_Spiral1", &*foot, &*second, true},
+  };
   std::vector<RouteReach::Result> results;
-  auto* boulder = dynamic_cast<eng::Node3D*>(route->find_child("1_Boulder"));
-  ASSERT_NE(boulder, nullptr);
-  results.push_back(reach.check(boulder, ground, context));
-  // The first spiral section leaves onto the floor under the second shelf's checkpoint.
-  auto* spiral = dynamic_cast<eng::Node3D*>(route->find_child("6_Spiral1"));
-  ASSERT_NE(spiral, nullptr);
-  const Vector3 shelf = FirstSpiral::second_shelf();
-  std::optional<RouteReach::Spot> leave;
-  float best = 1e9f;
-  std::vector<RouteReach::Spot> floors = reach.spots_of(spiral, nullptr);
-  floors.insert(floors.end(), context.begin(), context.end());
-  for (const auto& s : floors) {
-    if (!s.floor || s.y > shelf.y + 0.5f || s.y < shelf.y - 1.5f || s.gap_to(shelf) > 0.3f) continue;
-    const float d = shelf.y - s.y;  // the checkpoint stands on or a little above its floor
-    if (d < best) {
-      best = d;
-      leave = s;
-    }
+  for (const Leg& leg : legs) {
+    eng::Node3D* g = group(leg.group);
+    ASSERT_NE(g, nullptr) << leg.group;
+    results.push_back(reach.check(g, leg.arrive, context, leg.leave, leg.ramps));
   }
-  ASSERT_TRUE(leave.has_value());
-  results.push_back(reach.check(spiral, nullptr, context, &*leave));
+  // The tutorial's links: hands on the boulder and the cliff, swings and a dyno on the bars.
+  EXPECT_EQ(results[0].longest.kind, RouteReach::LinkKind::HAND);
+  EXPECT_EQ(results[2].longest.kind, RouteReach::LinkKind::DYNO);
+  EXPECT_EQ(results[3].longest.kind, RouteReach::LinkKind::WALK);
+  EXPECT_EQ(results[5].longest.kind, RouteReach::LinkKind::CLIP);
   std::fputs(RouteReach::report(results).c_str(), stdout);
-  for (const auto& r : results) EXPECT_TRUE(r.ok) << r.failure;
+  expect_chains_but_the_known_breaks(results);
+
+  // The last bar half as far again on is beyond a swung dyno: the bars break there.
+  std::vector<Hold*> bars = descendants_of<Hold>(group("2_Bars"));
+  ASSERT_FALSE(bars.empty());
+  Hold* last = *std::min_element(bars.begin(), bars.end(), [](Hold* a, Hold* b) {
+    return a->global_position().z < b->global_position().z;
+  });
+  const eng::Transform3D rest = last->global_transform();
+  last->set_global_transform(eng::Transform3D(rest.basis, rest.origin + Vector3(0.0f, 0.0f, -1.5f)));
+  const RouteReach::Result moved = reach.check(group("2_Bars"), &*top, context, &*deck);
+  EXPECT_FALSE(moved.ok);
+  EXPECT_NE(moved.failure.find("2_Bars"), std::string::npos) << moved.failure;
+  last->set_global_transform(rest);
 }
 
 TEST_F(RouteReachTest, TheCrossingAndTheSecondMountainChainFromTheStationToItsSummit) {

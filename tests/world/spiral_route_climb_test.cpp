@@ -1,11 +1,12 @@
 // A real climber on segments the route lays on a test mountain: riding the hoist up and
-// stepping off onto its landing, climbing a column of pegs from its deck to its top and
-// mantling onto it, going up a waterfall's wet holds to above the fall, riding a hook from its
+// stepping off onto its landing, climbing a column in each hold style from its deck to its top
+// and mantling onto it, going up a waterfall's wet holds to above the fall, riding a hook from its
 // start deck to the far one, and the wet holds of a waterfall against the dry crimps beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/touch_mode.h"
@@ -15,6 +16,7 @@
 #include "world/level_builder.h"
 #include "world/mech/cable_line.h"
 #include "world/mech/lift_pair.h"
+#include "world/mech/wobbly_rock.h"
 #include "world/spiral_route.h"
 #include "world/world_kit.h"
 
@@ -74,14 +76,19 @@ class SegmentClimbTest : public ClimberFixture {
       ClimbInputFrame release = f;
       (hand == Climber::LEFT ? release.grab_left : release.grab_right) = false;
       hold_frame(c, release, 2);
+      // Pulling on the other hand and stepping the feet up the face lifts the shoulder.
       f.pull = true;
+      f.move_world = -route->fr.nh;
+      f.move = eng::Vector2(0.0f, 1.0f);
       int ticks = 0;
       while (ticks < 90 && !(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])) {
         hold_frame(c, f, 1);
         ++ticks;
       }
       ASSERT_TRUE(c->hands[hand].is_gripped() && c->hands[hand].body.get() == holds[i])
-          << "hold " << i << " out of reach at height " << route->fr.local_of(target).y - y;
+          << "hold " << i << " out of reach at height " << route->fr.local_of(target).y - y << ", "
+          << glm::distance(c->get_shoulder_world(hand), target) << " m from the shoulder, state " << c->state
+          << (c->hands[hand].is_gripped() ? " holding " + c->hands[hand].body.get()->name() : "") << " not " << holds[i]->name();
       hold_frame(c, f, 20);
     }
   }
@@ -140,32 +147,78 @@ TEST_F(SegmentClimbTest, TheHoistWindsAClimberUpToItsLandingAndTheClimberStepsOf
   EXPECT_NEAR(at.y, landing->y + 0.9f, 0.4f);
 }
 
-TEST_F(SegmentClimbTest, AClimberGoesUpAColumnOfPegsHandOverHandAndMantlesOntoItsTop) {
+// A column in each hold style, its height as the route lays it; on ice the climber chalks up
+// on the deck first, as the holds' hint asks.
+struct Column {
+  const char* style;
+  float size;
+  bool chalk;
+};
+
+class ColumnClimbTest : public SegmentClimbTest, public ::testing::WithParamInterface<Column> {};
+
+// Up the column from its deck, a hold a row: in each row the one nearest the hold before (a
+// wobbly row's jug beside its loose rock, or the rock when the jug is too far aside), then the
+// top lip and a mantle onto the column's top.
+TEST_P(ColumnClimbTest, AClimberGoesUpTheColumnHandOverHandAndMantlesOntoItsTop) {
+  const Column k = GetParam();
   const float y = route->cy;
   const float x0 = route->cx;
-  route->_run(Seg::climb(4.0f, "pegs"));
-  std::vector<Hold*> holds;
-  for (Hold* h : descendants_of<Hold>(route->root))
-    if (h->kind == Hold::Kind::BEAM) holds.push_back(h);
-  ASSERT_EQ(holds.size(), 5u);
-  // The top lip of the column is the last hold.
+  eng::Log::Capture quiet;
+  route->_run(Seg::climb(k.size, k.style));
+  auto local = [&](Hold* h) { return route->fr.local_of(h->global_position()); };
   Hold* top = nullptr;
-  for (Hold* h : descendants_of<Hold>(route->root))
-    if (h->kind == Hold::Kind::LIP && route->fr.local_of(h->global_position()).y > y + 3.9f) top = h;
+  std::vector<Hold*> face;
+  for (Hold* h : descendants_of<Hold>(route->root)) {
+    if (h->kind == Hold::Kind::LIP && local(h).y > y + k.size - 0.1f) top = h;
+    else if (h->kind != Hold::Kind::LIP) face.push_back(h);
+  }
   ASSERT_NE(top, nullptr);
+  std::sort(face.begin(), face.end(), [&](Hold* a, Hold* b) { return local(a).y < local(b).y; });
+  std::vector<Hold*> holds;
+  for (std::size_t i = 0; i < face.size();) {
+    std::size_t end = i;
+    while (end < face.size() && local(face[end]).y < local(face[i]).y + 0.25f) ++end;
+    Hold* pick = face[i];
+    if (!holds.empty()) {
+      const Vector3 before = local(holds.back());
+      auto apart = [&](Hold* h) { return std::abs(local(h).x - before.x); };
+      for (std::size_t j = i; j < end; ++j)
+        if (apart(face[j]) < apart(pick)) pick = face[j];
+    }
+    holds.push_back(pick);
+    i = end;
+  }
+  ASSERT_GE(holds.size(), 4u);
   holds.push_back(top);
 
-  // From the deck in front of the column, each hand in turn takes the next hold up.
   Climber* c = stand(x0 - 1.5f, y, 1.6f);
   ASSERT_TRUE(c->grounded);
+  if (k.chalk) {
+    ClimbInputFrame chalk;
+    chalk.chalk_pressed = true;
+    hold_frame(c, chalk, 1);
+    hold_frame(c, ClimbInputFrame(), 60);
+    ASSERT_EQ(c->hands[Climber::LEFT].chalk, 1.0f);
+    ASSERT_EQ(c->hands[Climber::RIGHT].chalk, 1.0f);
+  }
   ASSERT_NO_FATAL_FAILURE(climb(c, holds, y));
   // Hanging on the top lip, the climber's body is well up the column, off the deck.
-  EXPECT_GT(route->fr.local_of(c->global_position()).y, y + 2.8f);
+  EXPECT_GT(route->fr.local_of(c->global_position()).y, y + k.size - 1.2f);
   EXPECT_FALSE(c->grounded);
+  // A loose rock taken on the way gave under the hand, and the climb went on.
+  const std::vector<WobblyRock*> rocks = descendants_of<WobblyRock>(route->root);
+  if (!rocks.empty())
+    EXPECT_TRUE(std::any_of(rocks.begin(), rocks.end(), [](WobblyRock* r) { return r->phase != WobblyRock::IDLE; }));
   ASSERT_NO_FATAL_FAILURE(mantle(c, top));
   EXPECT_TRUE(c->grounded);
-  EXPECT_GT(route->fr.local_of(c->global_position()).y, y + 4.0f) << "standing on the column's top";
+  EXPECT_GT(route->fr.local_of(c->global_position()).y, y + k.size) << "standing on the column's top";
 }
+
+INSTANTIATE_TEST_SUITE_P(Styles, ColumnClimbTest,
+                         ::testing::Values(Column{"pegs", 4.0f, false}, Column{"mixed", 5.0f, false},
+                                           Column{"wobbly", 5.0f, false}, Column{"ice", 4.5f, true}),
+                         [](const auto& info) { return std::string(info.param.style); });
 
 TEST_F(SegmentClimbTest, AClimberGoesUpTheWaterfallsWetHoldsAndMantlesOntoItsTop) {
   const float y = route->cy;
