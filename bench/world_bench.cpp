@@ -38,6 +38,7 @@
 #include "world/summit/summit.h"
 #include "world/vorn2.h"
 #include "world/world_census.h"
+#include "tests/support/tour_views.h"
 
 namespace {
 
@@ -332,6 +333,67 @@ BENCHMARK(BM_GeneratedWorldFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
+
+// A frame at each viewpoint of the world's tour (one per area, from the base camp to the second
+// summit) at 1280x720, in one world: per view its process milliseconds over all threads
+// ("<area>_ms") and draw calls ("<area>_calls"); the worst view's are reported apart, its name
+// as the label. Compare worst_ms with BM_WholeWorldFrame's all_threads_ms of the same run.
+void BM_TourFrames(benchmark::State& state) {
+  BuiltWorld built;
+  if (!built.open(state)) return;
+  eng::SceneTree& tree = built.tree;
+  eng::Renderer* renderer = built.renderer;
+  const std::vector<tez::test::TourView> views = tez::test::tour_views(*built.world);
+  if (views.empty()) {
+    state.SkipWithError("the world has no tour");
+    return;
+  }
+  auto* camera = tree.root()->make_child<eng::Camera3D>("Camera");
+  camera->fov = 70.0f;
+  camera->far = 2500.0f;
+  camera->make_current();
+  auto process_cpu = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
+  // The pieces standing still join the batches first, as they have when a player looks round.
+  for (int i = 0; i <= renderer->settings().rest_frames; ++i) tree.frame(1.0 / 60.0);
+  constexpr int kSettle = 8;   // every shadow split redrawn at the new view
+  constexpr int kFrames = 24;  // measured
+  std::string worst;
+  double worst_ms = 0.0, worst_calls = 0.0, most_calls = 0.0;
+  for (auto _ : state) {
+    for (const tez::test::TourView& view : views) {
+      camera->set_position(view.eye);
+      camera->look_at(view.at);
+      for (int i = 0; i < kSettle; ++i) tree.frame(1.0 / 60.0);
+      renderer->backend().finish();
+      double calls = 0.0;
+      const double start = process_cpu();
+      for (int i = 0; i < kFrames; ++i) {
+        tree.frame(1.0 / 60.0);
+        renderer->backend().finish();
+        calls += renderer->stats().draw_calls;
+      }
+      const double ms = (process_cpu() - start) * 1000.0 / kFrames;
+      calls /= kFrames;
+      state.counters[view.area + "_ms"] = ms;
+      state.counters[view.area + "_calls"] = calls;
+      most_calls = std::max(most_calls, calls);
+      if (ms > worst_ms) {
+        worst_ms = ms;
+        worst_calls = calls;
+        worst = view.area;
+      }
+    }
+  }
+  state.counters["worst_ms"] = worst_ms;
+  state.counters["worst_calls"] = worst_calls;
+  state.counters["most_calls"] = most_calls;
+  state.SetLabel("worst: " + worst);
+}
+BENCHMARK(BM_TourFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The finale's flight over the built world with 6000 recorded crumbs as beads, all of them out.
 void BM_FinaleFrame(benchmark::State& state) {

@@ -326,6 +326,35 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
       return count == o.count && std::equal(omni.begin(), omni.begin() + count, o.omni.begin());
     }
   };
+  // Sets joined in one pass grow to at most this many lights (a bucket the programs come in).
+  constexpr int kSharedLights = 4;
+  // The lights of a and b in index order, and how many (up to both counts summed).
+  auto joined = [](const LightSet& a, const LightSet& b, LightSet* out) {
+    std::size_t i = 0, k = 0;
+    int n = 0;
+    while (i < a.count || k < b.count) {
+      const bool from_a = k >= b.count || (i < a.count && a.omni[i] <= b.omni[k]);
+      const std::uint16_t next = from_a ? a.omni[i] : b.omni[k];
+      if (from_a && k < b.count && b.omni[k] == next) ++k;
+      if (from_a) ++i;
+      else ++k;
+      if (out && n < RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM) out->omni[std::size_t(n)] = next;
+      ++n;
+    }
+    if (out) out->count = std::uint8_t(std::min(n, RenderFrame::MAX_OMNI_LIGHTS_PER_ITEM));
+    return n;
+  };
+  // Whether parts lit by b may join a pass lit by a: a holds them all already, or the two
+  // together stay within the shared bucket.
+  auto fits_with = [&joined](const LightSet& a, const LightSet& b) {
+    const int n = joined(a, b, nullptr);
+    return n <= kSharedLights || n == a.count;
+  };
+  auto join_lights = [&joined](LightSet& into, const LightSet& b) {
+    LightSet u;
+    joined(into, b, &u);
+    into = u;
+  };
   struct VisiblePart {
     const RenderFrame::Part* part;
     float distance;
@@ -391,12 +420,20 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
         add(pass);
         continue;
       }
-      // The parts this pass reaches, one pass per set of lights they meet.
+      // The parts this pass reaches, one pass per set of lights they meet. A light beyond a
+      // part's reach adds nothing to it, so parts whose sets fit together within a few lights
+      // share one; unlit parts keep a pass of their own (no light paid for), and a shader
+      // that takes no point lights draws all of them at once.
       groups.clear();
+      const bool lit = m->shader()->uses_point_lights();
       for (const VisiblePart& v : visible) {
         if (m->max_distance > 0.0f && v.distance > m->max_distance) continue;
-        auto g = std::find_if(groups.begin(), groups.end(), [&v](const Group& x) { return x.lights == v.lights; });
-        if (g == groups.end()) g = groups.insert(groups.end(), Group{v.lights, {}});
+        const LightSet lights = lit ? v.lights : LightSet{};
+        auto g = std::find_if(groups.begin(), groups.end(), [&lights, &fits_with](const Group& x) {
+          return (x.lights.count == 0) == (lights.count == 0) && fits_with(x.lights, lights);
+        });
+        if (g == groups.end()) g = groups.insert(groups.end(), Group{{}, {}});
+        join_lights(g->lights, lights);
         RenderFrame::add_part(g->ranges, *v.part);
       }
       for (const Group& g : groups) {

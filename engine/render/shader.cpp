@@ -42,6 +42,8 @@ std::shared_ptr<Shader> Shader::from_source(std::string name, const std::string&
   shader->_name = std::move(name);
   if (!vertex.empty()) shader->_vertex = common + vertex;
   shader->_fragment = common + fragment;
+  shader->_point_lights = shader->_fragment.find("tez_light") != std::string::npos ||
+                          shader->_fragment.find("tez_omni") != std::string::npos;
   shader->_id = next_shader_id++;
   return shader;
 }

@@ -44,6 +44,8 @@ class Shader {
   // Stage code after the engine prelude (empty vertex: the default one).
   const std::string& vertex_code() const { return _vertex; }
   const std::string& fragment_code() const { return _fragment; }
+  // Whether the fragment stage lights with point lights (calls the engine's lighting).
+  bool uses_point_lights() const { return _point_lights; }
   // Unique for the run: backends key their compiled programs by it.
   std::uint64_t id() const { return _id; }
 
@@ -60,6 +62,7 @@ class Shader {
   std::string _fragment;
   std::uint64_t _id = 0;
   bool _albedo_tints = false;
+  bool _point_lights = false;
 };
 
 }  // namespace eng

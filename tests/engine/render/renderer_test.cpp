@@ -131,6 +131,33 @@ TEST_F(RendererTest, NextPassFollowsItsBaseAndTransparentDrawsLastFarToNear) {
   EXPECT_GT(f.items[f.passes[3].item].view_depth, f.items[f.passes[4].item].view_depth);
 }
 
+TEST_F(RendererTest, ABatchLitByAFewLightsHereAndThereTakesOnePassAndItsUnlitPartsAnother) {
+  auto outlined = StandardMaterials::lit(Color(0.8f, 0.5f, 0.3f));
+  outlined->next_pass = StandardMaterials::outline(Color(0, 0, 0), 0.02f);
+  // A row of boxes in one batch cell, more than a part apart, three of them each under a
+  // light of its own, two under none.
+  for (int i = 0; i < 5; ++i) add_box({float(i) * 5.0f + 5.0f, 1, -20}, outlined)->set_static(true);
+  for (int i : {0, 2, 4}) {
+    auto* l = world->make_child<OmniLight3D>();
+    l->set_position({float(i) * 5.0f + 5.0f, 2.5f, -20});
+    l->range = 2.0f;
+  }
+  const RenderFrame& f = frame();
+  // The batch draws with its own copies of the materials: told apart by their shaders.
+  int lit_passes = 0, unlit_passes = 0, outline_passes = 0;
+  for (const auto& p : f.passes) {
+    if (!f.items[p.item].parts) continue;
+    if (p.material->shader() == outlined->shader()) {
+      (p.omni_count > 0 ? lit_passes : unlit_passes) += 1;
+      if (p.omni_count > 0) EXPECT_EQ(p.omni_count, 3) << "the three lights together";
+    }
+    if (p.material->shader() == outlined->next_pass->shader()) ++outline_passes;
+  }
+  EXPECT_EQ(lit_passes, 1);
+  EXPECT_EQ(unlit_passes, 1);
+  EXPECT_EQ(outline_passes, 1) << "the outline takes no point lights: every part at once";
+}
+
 TEST_F(RendererTest, WorldEnvironmentNodeWinsOverTheRenderersOwn) {
   renderer->environment().fog_density = 0.5f;
   EXPECT_FLOAT_EQ(frame().environment.fog_density, 0.5f);
