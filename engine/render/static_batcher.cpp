@@ -185,9 +185,12 @@ bool StaticBatcher::add(const MeshInstance3D& mi, bool resting) {
   const std::shared_ptr<Material> look = _batch_material(material, m.tint);
   const Vector3 c = mesh->aabb().transformed(mi.global_transform()).center();
   m.key.material = look.get();
-  m.key.cell = _cell_of(c, _cell);
+  // Resting pieces are few and small: coarser cells keep their batches few, and one that
+  // moves rebuilds little all the same.
+  const float coarse = resting ? RESTING_CELLS : 1.0f;
+  m.key.cell = _cell_of(c, _cell * coarse);
   m.key.resting = resting;
-  m.shadow_cell = _cell_of(c, _shadow_cell);
+  m.shadow_cell = _cell_of(c, _shadow_cell * coarse);
   m.part_cell = _cell_of(c, _part);
   _join(it->first, m, look);
   return true;

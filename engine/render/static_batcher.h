@@ -63,6 +63,8 @@ class StaticBatcher {
   int rebuilt_last_frame() const { return _rebuilt; }
 
  private:
+  // Resting pieces batch in cells this many times the edge of the others'.
+  static constexpr float RESTING_CELLS = 4.0f;
   struct Cell {
     int x = 0, y = 0, z = 0;
     bool operator<(const Cell& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : z < o.z; }
