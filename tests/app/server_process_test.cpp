@@ -23,8 +23,7 @@
 #include "engine/core/format.h"
 #include "engine/net/net_transport.h"
 #include "tests/engine/storage/scratch_dir.h"
-
-extern char** environ;
+#include "tests/support/spawn_args.h"
 
 namespace tez {
 namespace {
@@ -42,27 +41,11 @@ int free_port() {
 class ServerProcess {
  public:
   ServerProcess(const std::vector<std::string>& args, const std::string& data_dir, int port) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string_view v(*e);
-      if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") || v.starts_with("SDL_VIDEODRIVER=") ||
-          v.starts_with("TEZ_"))
-        continue;
-      env.emplace_back(v);
-    }
-    for (const std::string& e :
-         {"TEZ_DATA_DIR=" + data_dir, "TEZ_ASSET_ROOT=" + std::string(TEZ_SOURCE_DIR),
-          "TEZ_COOP_PORT=" + std::to_string(port), "TEZ_COOP_DISCOVERY_PORT=" + std::to_string(free_port()),
-          std::string("TEZ_COOP_BIND_IP=127.0.0.1"), std::string("TEZ_COOP_BEACON_IP=127.255.255.255"),
-          std::string("SDL_AUDIODRIVER=dummy"), std::string("ALSOFT_DRIVERS=null")})
-      env.push_back(e);
-    std::vector<std::string> argv{TEZ0_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argv_c, env_c;
-    for (std::string& a : argv) argv_c.push_back(a.data());
-    argv_c.push_back(nullptr);
-    for (std::string& e : env) env_c.push_back(e.data());
-    env_c.push_back(nullptr);
+    const test::SpawnArgs spawn(TEZ0_PATH, args, data_dir,
+                                {"TEZ_COOP_PORT=" + std::to_string(port),
+                                 "TEZ_COOP_DISCOVERY_PORT=" + std::to_string(free_port()),
+                                 "TEZ_COOP_BIND_IP=127.0.0.1", "TEZ_COOP_BEACON_IP=127.255.255.255",
+                                 "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
 
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return;
@@ -72,7 +55,7 @@ class ServerProcess {
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
-    if (posix_spawn(&_pid, argv_c[0], &actions, nullptr, argv_c.data(), env_c.data()) != 0) _pid = -1;
+    if (posix_spawn(&_pid, spawn.path(), &actions, nullptr, spawn.argv(), spawn.envp()) != 0) _pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);

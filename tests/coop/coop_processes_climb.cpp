@@ -33,8 +33,7 @@
 #include "engine/core/format.h"
 #include "engine/net/net_transport.h"
 #include "tests/engine/storage/scratch_dir.h"
-
-extern char** environ;
+#include "tests/support/spawn_args.h"
 
 namespace tez {
 namespace {
@@ -169,25 +168,8 @@ class Peer {
  public:
   Peer(const std::vector<std::string>& args, const std::filesystem::path& data_dir) {
     std::filesystem::create_directories(data_dir);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string_view v(*e);
-      if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") || v.starts_with("SDL_VIDEODRIVER=") ||
-          v.starts_with("TEZ_"))
-        continue;
-      env.emplace_back(v);
-    }
-    for (const std::string& e : {"TEZ_DATA_DIR=" + data_dir.string(), "TEZ_ASSET_ROOT=" + std::string(TEZ_SOURCE_DIR),
-                                 std::string("SDL_VIDEODRIVER=offscreen"), std::string("SDL_AUDIODRIVER=dummy"),
-                                 std::string("ALSOFT_DRIVERS=null")})
-      env.push_back(e);
-    std::vector<std::string> argv{COOP_PEER_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argv_c, env_c;
-    for (std::string& a : argv) argv_c.push_back(a.data());
-    argv_c.push_back(nullptr);
-    for (std::string& e : env) env_c.push_back(e.data());
-    env_c.push_back(nullptr);
+    const test::SpawnArgs spawn(COOP_PEER_PATH, args, data_dir.string(),
+                                {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
     const std::string err_path = (data_dir / "stderr.txt").string();
 
     int in[2], out[2];
@@ -199,7 +181,7 @@ class Peer {
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawn(&_pid, argv_c[0], &actions, nullptr, argv_c.data(), env_c.data()) != 0) _pid = -1;
+    if (posix_spawn(&_pid, spawn.path(), &actions, nullptr, spawn.argv(), spawn.envp()) != 0) _pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

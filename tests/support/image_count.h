@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/render/image.h"
+#include "engine/ui/rect2.h"
 
 namespace tez::test {
 
@@ -23,6 +24,15 @@ int count_in(const eng::Image& img, int cx, int cy, int half_w, int half_h, F&& 
   for (int y = cy - half_h; y <= cy + half_h; ++y)
     for (int x = cx - half_w; x <= cx + half_w; ++x)
       if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && pred(img.pixel(x, y))) ++n;
+  return n;
+}
+
+// Pixels inside the rectangle, clipped to the picture, that pass pred.
+inline int count_in(const eng::Image& img, const eng::Rect2& r, const std::function<bool(const eng::Color&)>& pred) {
+  int n = 0;
+  for (int y = std::max(0, int(r.position.y)); y < std::min(img.height(), int(r.end().y)); ++y)
+    for (int x = std::max(0, int(r.position.x)); x < std::min(img.width(), int(r.end().x)); ++x)
+      n += pred(img.pixel(x, y)) ? 1 : 0;
   return n;
 }
 

@@ -1,6 +1,6 @@
 // Headless pictures of the whole built world: a GL renderer with fonts and physics, the world
-// node built under the root, and a camera to look from one point at another and find where a
-// world point lands in the picture.
+// node built under the root, and a camera to look from one point at another, find where a
+// world point lands in the picture and count what shows round it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/image_count.h"
 #include "world/level_builder.h"
 
 namespace tez::test {
@@ -53,6 +54,11 @@ class WorldPicture : public eng::GlTestContext {
   }
   eng::Vector2 pixel(const eng::Vector3& p) const {
     return camera->unproject_position(p, eng::Vector2(float(width), float(height)));
+  }
+  // Pixels of the box of half size `half` around where p lands that pass pred.
+  int around(const eng::Image& img, const eng::Vector3& p, int half, bool (*pred)(const eng::Color&)) const {
+    const eng::Vector2 at = pixel(p);
+    return count_in(img, int(at.x), int(at.y), half, half, pred);
   }
 
   const int width;

@@ -11,23 +11,19 @@
 #include <vector>
 
 #include "core/difficulty.h"
-#include "core/save_game.h"
 #include "core/touch_mode.h"
-#include "engine/audio/audio_server.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_tree.h"
-#include "engine/text/font_service.h"
 #include "engine/ui/ui_service.h"
 #include "game/i_game_flow.h"
 #include "player/belay_rope.h"
 #include "player/climber.h"
-#include "player/input/default_bindings.h"
 #include "player/input/touch_input.h"
 #include "player/orbit_camera.h"
 #include "player/player_root.h"
 #include "player/player_scene.h"
-#include "tests/core/temp_data_dir.h"
 #include "tests/support/physics_scene.h"
+#include "tests/ui/ui_services_fixture.h"
 #include "ui/game_hud.h"
 #include "ui/i_team_hud.h"
 #include "ui/i_touch_controls.h"
@@ -67,32 +63,13 @@ class TouchControlsStub : public eng::Control, public ITouchControls {
   TouchInput* assistant = nullptr;
 };
 
-class HudFixture : public ::testing::Test {
+class HudFixture : public UiServicesFixture {
  public:
-  static constexpr float W = 1280.0f;
-  static constexpr float H = 720.0f;
-
   void SetUp() override {
-    SaveGame::reset_for_tests();
-    SaveGame::reset_memory();
-    TouchMode::reset_for_tests();
+    UiServicesFixture::SetUp();
     OrbitCamera::pause_opens_menu = false;
     add_services();
-    std::string error;
-    auto f = eng::FontService::create_default(&error);
-    ASSERT_TRUE(f) << error;
-    fonts = scene.tree.add_service(std::move(f));
-    input = scene.tree.add_service(std::make_unique<eng::Input>(&scene.tree));
-    input->set_map(default_bindings());
-    ui = scene.tree.add_service(std::make_unique<eng::UiService>(scene.tree));
-    ui->set_view_size(eng::Vector2(W, H));
-    eng::AudioServer::Options audio;
-    audio.output = eng::AudioServer::Output::NONE;
-    scene.tree.add_service(std::make_unique<eng::AudioServer>(audio));
-  }
-  void TearDown() override {
-    SaveGame::reset_for_tests();
-    TouchMode::reset_for_tests();
+    add_ui_services(scene.tree);
   }
   // Services that must come before the interface service (a renderer).
   virtual void add_services() {}
@@ -143,11 +120,7 @@ class HudFixture : public ::testing::Test {
     frames();
   }
 
-  TempDataDir data_dir;
   PhysicsScene scene;
-  eng::FontService* fonts = nullptr;
-  eng::Input* input = nullptr;
-  eng::UiService* ui = nullptr;
   PlayerRoot* player = nullptr;
   Climber* climber = nullptr;
   BelayRope* rope = nullptr;

@@ -3,51 +3,22 @@
 // back into pictures under /tmp.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/image.h"
-#include "engine/render/renderer.h"
-#include "tests/support/gl_test_context.h"
 #include "tests/ui/hud_fixture.h"
+#include "tests/ui/ui_picture.h"
 
 namespace tez::test {
 
-class HudPictureFixture : public HudFixture {
+class HudPictureFixture : public UiPicture<HudFixture> {
  public:
-  static constexpr eng::Color SKY{0.45f, 0.62f, 0.82f, 1.0f};
-
-  static void SetUpTestSuite() {
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-  void add_services() override {
-    ASSERT_NE(context, nullptr);
-    renderer = eng::GlTestContext::add_renderer(scene.tree, int(W), int(H), 512);
-    ASSERT_NE(renderer, nullptr);
-    renderer->environment().clear_color = SKY;
-  }
+  void add_services() override { add_sky_renderer(scene.tree, int(W), int(H)); }
   // Draws n frames and reads the picture back, saved as /tmp/<name>.
   eng::Image shot(const std::string& name, int n = 1) {
     frames(n);
-    eng::Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-    img.save_png("/tmp/" + name);
-    return img;
+    return picture(name);
   }
-
-  static inline eng::GlContext* context = nullptr;
-  eng::Renderer* renderer = nullptr;
 };
 
 }  // namespace tez::test

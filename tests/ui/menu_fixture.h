@@ -11,16 +11,11 @@
 #include <vector>
 
 #include "core/difficulty.h"
-#include "core/save_game.h"
-#include "core/touch_mode.h"
-#include "engine/audio/audio_server.h"
 #include "engine/input/input.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
-#include "engine/text/font_service.h"
 #include "engine/ui/ui_service.h"
-#include "player/input/default_bindings.h"
-#include "tests/core/temp_data_dir.h"
+#include "tests/ui/ui_services_fixture.h"
 #include "ui/big_button.h"
 #include "ui/i_coop_menu_flow.h"
 #include "ui/i_menu_flow.h"
@@ -69,26 +64,11 @@ class RecordingFlow : public eng::Node3D, public IMenuFlow, public ICoopMenuFlow
   std::vector<std::string> calls;
 };
 
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public UiServicesFixture {
  public:
-  static constexpr float W = 1280.0f;
-  static constexpr float H = 720.0f;
-
   void SetUp() override {
-    SaveGame::reset_for_tests();
-    SaveGame::reset_memory();
-    TouchMode::reset_for_tests();
-    std::string error;
-    auto f = eng::FontService::create_default(&error);
-    ASSERT_TRUE(f) << error;
-    fonts = tree.add_service(std::move(f));
-    input = tree.add_service(std::make_unique<eng::Input>(&tree));
-    input->set_map(default_bindings());
-    ui = tree.add_service(std::make_unique<eng::UiService>(tree));
-    ui->set_view_size(eng::Vector2(W, H));
-    eng::AudioServer::Options audio;
-    audio.output = eng::AudioServer::Output::NONE;
-    tree.add_service(std::make_unique<eng::AudioServer>(audio));
+    UiServicesFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(add_ui_services(tree));
     flow = tree.root()->make_child<RecordingFlow>();
     add_fire("base", "Базовый лагерь", 0, eng::Vector3(5.5f, 0.0f, 17.0f));
     add_fire("t2", "Лагерь «Скальный»", 2, eng::Vector3(10.0f, 20.2f, -20.0f));
@@ -97,11 +77,6 @@ class MenuFixture : public ::testing::Test {
     m->flow = eng::Handle<eng::Node>(flow);
     menu = flow->add_child(std::move(m));
   }
-  void TearDown() override {
-    SaveGame::reset_for_tests();
-    TouchMode::reset_for_tests();
-  }
-
   Campfire* add_fire(const std::string& id, const std::string& title, int tier, const eng::Vector3& at) {
     auto f = std::make_unique<Campfire>("Campfire_" + id);
     f->camp_id = id;
@@ -141,11 +116,7 @@ class MenuFixture : public ::testing::Test {
   eng::Control* focused() const { return ui->focus_owner(); }
   std::string focused_name() const { return focused() ? focused()->name() : std::string("(none)"); }
 
-  TempDataDir data_dir;
   eng::SceneTree tree;
-  eng::FontService* fonts = nullptr;
-  eng::Input* input = nullptr;
-  eng::UiService* ui = nullptr;
   RecordingFlow* flow = nullptr;
   MainMenu* menu = nullptr;
 };

@@ -5,50 +5,25 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "engine/render/environment.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/image.h"
-#include "engine/render/renderer.h"
-#include "tests/support/gl_test_context.h"
 #include "tests/ui/menu_fixture.h"
+#include "tests/ui/ui_picture.h"
 
 namespace tez::test {
 
-class MenuPictureFixture : public MenuFixture {
+class MenuPictureFixture : public UiPicture<MenuFixture> {
  public:
-  static constexpr eng::Color SKY{0.45f, 0.62f, 0.82f, 1.0f};
-
-  static void SetUpTestSuite() {
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    renderer = eng::GlTestContext::add_renderer(tree, int(W), int(H), 512);
-    ASSERT_NE(renderer, nullptr);
-    renderer->environment().clear_color = SKY;
+    ASSERT_NO_FATAL_FAILURE(add_sky_renderer(tree, int(W), int(H)));
     MenuFixture::SetUp();
   }
   // Draws n frames and reads the picture back, saved as /tmp/<name> when named.
   eng::Image shot(const std::string& name, int n = 1) {
     frames(double(n) / 60.0);
-    eng::Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    if (!name.empty()) img.save_png("/tmp/" + name);
-    return img;
+    return picture(name);
   }
-
-  static inline eng::GlContext* context = nullptr;
-  eng::Renderer* renderer = nullptr;
 };
 
 }  // namespace tez::test

@@ -11,14 +11,11 @@
 #include <numbers>
 
 #include "engine/core/format.h"
-#include "engine/render/environment.h"
-#include "engine/render/gl/gl_context.h"
 #include "engine/render/image.h"
-#include "engine/render/renderer.h"
-#include "tests/support/gl_test_context.h"
 #include "tests/support/hold_wall.h"
 #include "tests/support/image_count.h"
 #include "tests/ui/touch_fixture.h"
+#include "tests/ui/ui_picture.h"
 
 namespace tez::test {
 namespace {
@@ -26,7 +23,7 @@ namespace {
 using eng::Vector2;
 using Pred = std::function<bool(const eng::Color&)>;
 
-const eng::Color SKY(0.45f, 0.62f, 0.82f, 1.0f);
+constexpr eng::Color SKY = UiPicture<TouchControlsFixture>::SKY;
 constexpr float PI = std::numbers::pi_v<float>;
 
 struct Screen {
@@ -50,23 +47,9 @@ bool rim(const eng::Color& c) { return luma(c) < luma(SKY) - 0.2f; }
 bool bright(const eng::Color& c) { return luma(c) > 0.85f; }
 bool halo(const eng::Color& c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.5f && c.b < 0.78f; }
 
-class TouchControlsRenderTest : public TouchControlsFixture, public ::testing::WithParamInterface<Screen> {
+class TouchControlsRenderTest : public UiPicture<TouchControlsFixture>, public ::testing::WithParamInterface<Screen> {
  public:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = eng::GlContext::create_headless(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-  void add_services() override {
-    ASSERT_NE(context, nullptr);
-    renderer = eng::GlTestContext::add_renderer(scene.tree, GetParam().width, GetParam().height, 512);
-    ASSERT_NE(renderer, nullptr);
-    renderer->environment().clear_color = SKY;
-  }
+  void add_services() override { add_sky_renderer(scene.tree, GetParam().width, GetParam().height); }
   // The controls with the climber bound, off the ground.
   // Started in touch mode, so the help stays closed; the title has faded.
   void build_shown() {
@@ -80,12 +63,7 @@ class TouchControlsRenderTest : public TouchControlsFixture, public ::testing::W
   // One frame (dt 0 keeps glows and pulses where a test put them), read back and saved.
   eng::Image shot(const std::string& name, double dt = 0.0) {
     frames(1, dt);
-    eng::Image img;
-    std::string error;
-    EXPECT_TRUE(renderer->read_back(img, &error)) << error;
-    EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
-    img.save_png(eng::fmt("/tmp/touch_%s_%dx%d.png", name.c_str(), GetParam().width, GetParam().height));
-    return img;
+    return picture(eng::fmt("touch_%s_%dx%d.png", name.c_str(), GetParam().width, GetParam().height));
   }
   // Pixels that pass in a small square around a point.
   static int around(const eng::Image& img, const Vector2& p, int half, const Pred& pred) {
@@ -97,9 +75,6 @@ class TouchControlsRenderTest : public TouchControlsFixture, public ::testing::W
   }
   // The fill of a button as it looks over the sky: between the caption and the rim, above.
   Vector2 fill_point(int id) const { return centre(id) - Vector2(0.0f, 0.6f * controls()->drawn_radius(id)); }
-
-  static inline eng::GlContext* context = nullptr;
-  eng::Renderer* renderer = nullptr;
 };
 
 TEST_P(TouchControlsRenderTest, IdleShowsSixButtonsInTheirColoursAndTheStickHint) {

@@ -10,6 +10,7 @@
 
 #include "core/gear_catalog.h"
 #include "engine/ui/ui_layer.h"
+#include "tests/support/image_count.h"
 #include "tests/ui/menu_picture_fixture.h"
 #include "ui/icon_studio.h"
 #include "ui/unlock_banner.h"
@@ -18,15 +19,6 @@
 namespace tez::test {
 namespace {
 
-using Pred = std::function<bool(const eng::Color&)>;
-
-int count(const eng::Image& img, const eng::Rect2& r, const Pred& pred) {
-  int n = 0;
-  for (int y = std::max(0, int(r.position.y)); y < std::min(img.height(), int(r.end().y)); ++y)
-    for (int x = std::max(0, int(r.position.x)); x < std::min(img.width(), int(r.end().x)); ++x)
-      n += pred(img.pixel(x, y)) ? 1 : 0;
-  return n;
-}
 eng::Rect2 rect_of(const eng::Control* c) { return c->global_rect(); }
 bool golden(const eng::Color& c) { return c.r > 0.7f && c.g > 0.5f && c.b < 0.5f && c.r - c.b > 0.35f; }
 bool green(const eng::Color& c) { return c.g > 0.65f && c.r < 0.5f && c.b < 0.55f; }
@@ -71,8 +63,8 @@ TEST_F(WardrobeRenderTest, EveryItemHasAnIcon) {
     ASSERT_EQ(img.width(), S);
     ASSERT_EQ(img.height(), S);
     // The model fills the middle of the picture; the corners stay see-through.
-    EXPECT_GT(count(img, eng::Rect2(eng::Vector2(S * 0.3f), eng::Vector2(S * 0.4f)), opaque), S * S / 50) << item.id;
-    EXPECT_LT(count(img, eng::Rect2(eng::Vector2(0.0f), eng::Vector2(12.0f)), opaque), 10) << item.id;
+    EXPECT_GT(count_in(img, eng::Rect2(eng::Vector2(S * 0.3f), eng::Vector2(S * 0.4f)), opaque), S * S / 50) << item.id;
+    EXPECT_LT(count_in(img, eng::Rect2(eng::Vector2(0.0f), eng::Vector2(12.0f)), opaque), 10) << item.id;
     const int ox = (i % COLS) * S;
     const int oy = (i / COLS) * S;
     for (int y = 0; y < S; ++y) {
@@ -105,11 +97,11 @@ TEST_F(WardrobeRenderTest, BannerPopsInWithItsIcon) {
   EXPECT_LT(small.size.x, full.size.x * 0.97f) << "still growing at 0.12 s";
   EXPECT_EQ(banner->head()->text, "НОВАЯ ВЕЩЬ · НАГРАДА ЗА ВЕРШИНУ");
   // The gold frame on the left edge and the icon inside it.
-  EXPECT_GT(count(settled, eng::Rect2(full.position, eng::Vector2(8.0f, full.size.y)), golden), int(full.size.y));
+  EXPECT_GT(count_in(settled, eng::Rect2(full.position, eng::Vector2(8.0f, full.size.y)), golden), int(full.size.y));
   const eng::Rect2 icon = banner->icon_rect()->global_rect();
-  EXPECT_GT(count(settled, icon, [](const eng::Color& c) { return c.r + c.g + c.b > 1.2f; }), 400);
-  EXPECT_LT(count(mid, eng::Rect2(full.position, eng::Vector2(8.0f, full.size.y)), golden),
-            count(settled, eng::Rect2(full.position, eng::Vector2(8.0f, full.size.y)), golden));
+  EXPECT_GT(count_in(settled, icon, [](const eng::Color& c) { return c.r + c.g + c.b > 1.2f; }), 400);
+  EXPECT_LT(count_in(mid, eng::Rect2(full.position, eng::Vector2(8.0f, full.size.y)), golden),
+            count_in(settled, eng::Rect2(full.position, eng::Vector2(8.0f, full.size.y)), golden));
 }
 
 TEST_F(WardrobeRenderTest, WardrobeOnEverySlot) {
@@ -129,23 +121,23 @@ TEST_F(WardrobeRenderTest, WardrobeOnEverySlot) {
     frames(0.3);
     const eng::Image img = shot("wardrobe_" + std::string(slot) + ".png");
     // The doll stands in the preview: more than the dark backdrop there.
-    EXPECT_GT(count(img, rect_of(panel->preview()), not_backdrop), 4000) << slot;
+    EXPECT_GT(count_in(img, rect_of(panel->preview()), not_backdrop), 4000) << slot;
     const eng::Rect2 scroll = panel->get_node_as<eng::Control>("Margins/Columns/Left/Scroll")->global_rect();
     for (ItemCard* card : panel->cards()) {
       const eng::Rect2 r = rect_of(card);
       if (r.end().y > scroll.end().y) continue;  // scrolled out of sight
       const eng::Rect2 top(r.position, eng::Vector2(r.size.x, 40.0f));
       if (card->is_worn())
-        EXPECT_GT(count(img, eng::Rect2(r.position + eng::Vector2(3, 40), eng::Vector2(6, 100)), green), 250)
+        EXPECT_GT(count_in(img, eng::Rect2(r.position + eng::Vector2(3, 40), eng::Vector2(6, 100)), green), 250)
             << card->item_id << ": frame";
       if (!card->is_open())
-        EXPECT_GT(count(img, eng::Rect2(r.position + eng::Vector2(r.size.x * 0.5f - 21, 70), eng::Vector2(42, 60)),
+        EXPECT_GT(count_in(img, eng::Rect2(r.position + eng::Vector2(r.size.x * 0.5f - 21, 70), eng::Vector2(42, 60)),
                         golden),
                   500)
             << card->item_id << ": padlock";
-      EXPECT_EQ(count(img, top, orange) > 150, card->shows_new_tag()) << card->item_id << ": new tag";
+      EXPECT_EQ(count_in(img, top, orange) > 150, card->shows_new_tag()) << card->item_id << ": new tag";
       if (card->shows_bonus_tag() && !card->shows_new_tag())
-        EXPECT_GT(count(img, top, [](const eng::Color& c) { return c.g > 0.5f && c.r < 0.35f && c.b < 0.4f; }), 300)
+        EXPECT_GT(count_in(img, top, [](const eng::Color& c) { return c.g > 0.5f && c.r < 0.35f && c.b < 0.4f; }), 300)
             << card->item_id << ": bonus tag";
     }
   }

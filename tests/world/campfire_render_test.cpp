@@ -3,15 +3,13 @@
 // ground round it, and only dim embers on the unlit one.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 
 #include "core/juice.h"
 #include "core/save_game.h"
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
-#include "tests/support/gl_test_scene.h"
+#include "tests/support/asset_scene.h"
 #include "world/campfire.h"
 #include "world/world_kit.h"
 
@@ -27,17 +25,9 @@ constexpr int H = 300;
 
 float lum(const Color& c) { return (c.r + c.g + c.b) / 3.0f; }
 
-class CampfireRenderTest : public eng::GlTestScene {
+class CampfireRenderTest : public test::AssetScene {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestScene::SetUpTestSuite();
-  }
-  CampfireRenderTest() {
-    width = W;
-    height = H;
-    SaveGame::reset_for_tests();
-  }
+  CampfireRenderTest() : test::AssetScene(W, H, 512, false) { SaveGame::reset_for_tests(); }
   ~CampfireRenderTest() override { SaveGame::reset_for_tests(); }
 
   Campfire* fire(const char* id, const Vector3& at, bool lit, bool big) {

@@ -56,10 +56,6 @@ bool glow(const Color& c) { return c.r > 0.85f && c.g > 0.75f && c.b < c.r; }
 class LevelBuilderRenderTest : public test::WorldPicture {
  protected:
   LevelBuilderRenderTest() : test::WorldPicture(W, H, 60.0f, 2) {}
-  int around(const eng::Image& img, const Vector3& p, int half, bool (*pred)(const Color&)) const {
-    const Vector2 at = pixel(p);
-    return test::count_in(img, int(at.x), int(at.y), half, half, pred);
-  }
 };
 
 TEST_F(LevelBuilderRenderTest, FromTheBaseCampTheMountainRisesBehindTheStream) {

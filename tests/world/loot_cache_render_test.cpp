@@ -4,8 +4,6 @@
 // label, and one item model of every slot. The PNGs go to /tmp/loot_cache_*.png.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -14,8 +12,7 @@
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/renderer.h"
-#include "engine/text/font_service.h"
-#include "tests/support/gl_test_scene.h"
+#include "tests/support/asset_scene.h"
 #include "world/loot_cache.h"
 #include "world/world_kit.h"
 
@@ -50,27 +47,16 @@ bool unlike_sky(const Color& c) {
   return std::abs(c.r - SKY.r) + std::abs(c.g - SKY.g) + std::abs(c.b - SKY.b) > 0.12f;
 }
 
-class LootCacheRenderTest : public eng::GlTestScene {
+// The caches' labels need the font service.
+class LootCacheRenderTest : public test::AssetScene {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestScene::SetUpTestSuite();
-  }
-  LootCacheRenderTest() {
-    width = W;
-    height = H;
-    shadow_map_size = 512;
+  LootCacheRenderTest() : test::AssetScene(W, H, 512, true) {
     SaveGame::reset_for_tests();
     SaveGame::reset_memory();
   }
   ~LootCacheRenderTest() override { SaveGame::reset_for_tests(); }
-  // The font service comes before the renderer.
   void SetUp() override {
-    std::string error;
-    auto fonts = eng::FontService::create_default(&error);
-    ASSERT_NE(fonts, nullptr) << error;
-    tree.add_service(std::move(fonts));
-    eng::GlTestScene::SetUp();
+    ASSERT_NO_FATAL_FAILURE(test::AssetScene::SetUp());
     eng::Environment& env = renderer->environment();
     env.clear_color = SKY;
     env.ambient_from_sky = false;

@@ -3,8 +3,6 @@
 // flash lighting the wall, and the dust.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <string>
 
@@ -13,7 +11,7 @@
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
-#include "tests/support/gl_test_scene.h"
+#include "tests/support/asset_scene.h"
 #include "world/belay_ring.h"
 #include "world/world_kit.h"
 
@@ -29,17 +27,9 @@ constexpr int H = 300;
 
 float lum(const Color& c) { return (c.r + c.g + c.b) / 3.0f; }
 
-class RingAndEffectsRenderTest : public eng::GlTestScene {
+class RingAndEffectsRenderTest : public test::AssetScene {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestScene::SetUpTestSuite();
-  }
-  RingAndEffectsRenderTest() {
-    width = W;
-    height = H;
-    shadow_map_size = 512;
-  }
+  RingAndEffectsRenderTest() : test::AssetScene(W, H, 512, false) {}
 };
 
 TEST_F(RingAndEffectsRenderTest, FireworkBurstAndDustOverAKitWallWithARingGlow) {

@@ -4,20 +4,12 @@
 // at its checkpoint sees it.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cmath>
-#include <memory>
 #include <string>
 
-#include "engine/physics/physics_world.h"
-#include "engine/render/camera_3d.h"
-#include "engine/render/renderer.h"
-#include "engine/scene/scene_tree.h"
-#include "engine/text/font_service.h"
-#include "tests/support/gl_test_context.h"
-#include "tests/support/image_count.h"
 #include "engine/render/directional_light_3d.h"
+#include "tests/support/image_count.h"
+#include "tests/support/world_picture.h"
 #include "world/campfire.h"
 #include "world/level_builder.h"
 #include "world/loot_cache.h"
@@ -53,27 +45,13 @@ bool blue(const Color& c) { return c.b > 0.6f && c.b > c.r + 0.2f && c.g > c.r +
 // The observatory's stone and its green dome.
 bool dome(const Color& c) { return c.g > c.r + 0.1f && c.b > c.r + 0.05f && c.g > 0.35f; }
 
-class RouteStationsRenderTest : public eng::GlTestContext {
+class RouteStationsRenderTest : public test::WorldPicture {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestContext::SetUpTestSuite();
-  }
+  RouteStationsRenderTest() : test::WorldPicture(W, H, 62.0f, 3) {}
   void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    // The plaques' texts need the font service, which comes before the renderer.
-    std::string error;
-    auto fonts = eng::FontService::create_default(&error);
-    ASSERT_NE(fonts, nullptr) << error;
-    tree.add_service(std::move(fonts));
-    renderer = add_renderer(tree, W, H, 2048);
-    ASSERT_NE(renderer, nullptr);
-    tree.add_service(std::make_unique<eng::PhysicsWorld>());
-    world = tree.root()->make_child<LevelBuilder>();
+    ASSERT_NO_FATAL_FAILURE(test::WorldPicture::SetUp());
     ASSERT_NE(world->spiral, nullptr);
     route = world->spiral.get();
-    camera = tree.root()->make_child<eng::Camera3D>("Camera");
-    camera->fov = 62.0f;
   }
   // Each station is lit from behind the camera: the route's segments decide on which side of
   // the mountain it stands, and so whether the sun reaches it. The cloud sea's puffs, which
@@ -84,15 +62,7 @@ class RouteStationsRenderTest : public eng::GlTestContext {
       sun->set_position(from + kUp * 20.0f);
       sun->look_at(at);
     }
-    camera->set_position(from);
-    camera->look_at(at);
-    camera->make_current();
-    return draw(tree, renderer, file, 3);
-  }
-  Vector2 pixel(const Vector3& p) const { return camera->unproject_position(p, Vector2(W, H)); }
-  int around(const eng::Image& img, const Vector3& p, int half, bool (*pred)(const Color&)) const {
-    const Vector2 at = pixel(p);
-    return test::count_in(img, int(at.x), int(at.y), half, half, pred);
+    return test::WorldPicture::look(from, at, file);
   }
   template <class T>
   T* station(std::string_view kind, const std::string& group) const {
@@ -101,11 +71,7 @@ class RouteStationsRenderTest : public eng::GlTestContext {
     return nullptr;
   }
 
-  eng::SceneTree tree;
-  eng::Renderer* renderer = nullptr;
-  LevelBuilder* world = nullptr;
   SpiralRoute* route = nullptr;
-  eng::Camera3D* camera = nullptr;
 };
 
 TEST_F(RouteStationsRenderTest, ACampShowsItsFirePlaqueFlagBenchAndCrates) {

@@ -9,7 +9,7 @@
 
 #include "core/touch_mode.h"
 #include "engine/core/log.h"
-#include "tests/support/gl_test_scene.h"
+#include "tests/support/asset_scene.h"
 #include "tests/support/image_count.h"
 #include "world/level_builder.h"
 #include "world/spiral_route.h"
@@ -32,15 +32,12 @@ bool is_hold_yellow(const Color& c) { return c.r > 0.55f && c.g > 0.4f && c.b < 
 // closer together).
 bool is_plank(const Color& c) { return c.r > 0.3f && c.g < c.r - 0.15f && c.b < c.g - 0.15f; }
 
-class SpiralRouteRenderTest : public eng::GlTestScene {
+class SpiralRouteRenderTest : public test::AssetScene {
  protected:
+  SpiralRouteRenderTest() : test::AssetScene(W, H, 2048, false) {}
   void SetUp() override {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
     TouchMode::reset_for_tests();
-    width = W;
-    height = H;
-    shadow_map_size = 2048;
-    eng::GlTestScene::SetUp();
+    test::AssetScene::SetUp();
   }
   void TearDown() override { TouchMode::reset_for_tests(); }
 };

@@ -12,8 +12,7 @@
 
 #include "core/touch_mode.h"
 #include "engine/core/log.h"
-#include "engine/text/font_service.h"
-#include "tests/support/gl_test_scene.h"
+#include "tests/support/asset_scene.h"
 #include "tests/support/image_count.h"
 #include "tests/support/node_query.h"
 #include "world/control_label.h"
@@ -68,20 +67,13 @@ struct Laid {
   SpiralRoute::SegSpan span;
 };
 
-class SegmentRenderTest : public eng::GlTestScene {
+// The plaques' letters need the font service.
+class SegmentRenderTest : public test::AssetScene {
  protected:
+  SegmentRenderTest() : test::AssetScene(W, H, 2048, true) {}
   void SetUp() override {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
     TouchMode::reset_for_tests();
-    width = W;
-    height = H;
-    shadow_map_size = 2048;
-    // The plaques' letters need the font service, which comes before the renderer.
-    std::string error;
-    auto fonts = eng::FontService::create_default(&error);
-    ASSERT_NE(fonts, nullptr) << error;
-    tree.add_service(std::move(fonts));
-    eng::GlTestScene::SetUp();
+    test::AssetScene::SetUp();
   }
   void TearDown() override { TouchMode::reset_for_tests(); }
 

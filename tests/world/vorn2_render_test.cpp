@@ -54,10 +54,6 @@ class Vorn2RenderTest : public test::WorldPicture {
     v = world->vorn2.get();
     side = glm::normalize(glm::cross(kUp, v->dir));
   }
-  int around(const eng::Image& img, const Vector3& p, int half, bool (*pred)(const Color&)) const {
-    const eng::Vector2 at = pixel(p);
-    return test::count_in(img, int(at.x), int(at.y), half, half, pred);
-  }
   // The first mechanism of a kind on the needle's route and the outward direction there.
   eng::Node3D* first(std::string_view kind) const {
     const auto all = v->route->mechs_of(kind);

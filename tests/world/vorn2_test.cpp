@@ -83,6 +83,17 @@ class Vorn2World : public ::testing::Test {
   static T* named(const char* name) {
     return dynamic_cast<T*>(v().root->find_descendant(name));
   }
+  // The decks a climber stands on at the zip: the station, its boardwalk and the mast's platform.
+  static constexpr const char* DECKS[] = {"ZipStation", "BoardwalkZip", "MastPlatform"};
+  // The one collision shape of a deck's body; null, and a failure, where there is not one.
+  static eng::CollisionShape* deck_shape(const char* name) {
+    auto* body = named<eng::StaticBody>(name);
+    EXPECT_NE(body, nullptr);
+    if (!body) return nullptr;
+    const auto shapes = test::children_of<eng::CollisionShape>(body);
+    EXPECT_EQ(shapes.size(), 1u);
+    return shapes.size() == 1 ? shapes[0] : nullptr;
+  }
 
   static inline eng::SceneTree* tree = nullptr;
   static inline LevelBuilder* world = nullptr;
@@ -171,14 +182,12 @@ TEST_F(Vorn2World, TheStationDecksAndTheMastPlatformOverlapNoObservatoryBody) {
   ASSERT_NE(observatory, nullptr);
   auto* physics = tree->service<eng::PhysicsWorld>();
   ASSERT_NE(physics, nullptr);
-  for (const char* name : {"ZipStation", "BoardwalkZip", "MastPlatform"}) {
+  for (const char* name : DECKS) {
     SCOPED_TRACE(name);
-    auto* body = named<eng::StaticBody>(name);
-    ASSERT_NE(body, nullptr);
-    const auto shapes = test::children_of<eng::CollisionShape>(body);
-    ASSERT_EQ(shapes.size(), 1u);
+    eng::CollisionShape* shape = deck_shape(name);
+    ASSERT_NE(shape, nullptr);
     std::array<eng::OverlapHit, 64> hits{};
-    const std::size_t n = physics->overlap_shape(shapes[0]->shape(), shapes[0]->global_transform(), {}, hits);
+    const std::size_t n = physics->overlap_shape(shape->shape(), shape->global_transform(), {}, hits);
     EXPECT_GT(n, 0u);  // at least itself
     for (std::size_t i = 0; i < n; ++i) {
       const bool joins = std::string(name) == "BoardwalkZip" && hits[i].body->name().starts_with("Boardwalk");
@@ -240,18 +249,16 @@ TEST_F(Vorn2World, NoDecorationStandsInAnyZipDeck) {
 
   auto* physics = tree->service<eng::PhysicsWorld>();
   ASSERT_NE(physics, nullptr);
-  for (const char* name : {"ZipStation", "BoardwalkZip", "MastPlatform"}) {
+  for (const char* name : DECKS) {
     SCOPED_TRACE(name);
-    auto* body = named<eng::StaticBody>(name);
-    ASSERT_NE(body, nullptr);
-    const auto shapes = test::children_of<eng::CollisionShape>(body);
-    ASSERT_EQ(shapes.size(), 1u);
+    eng::CollisionShape* shape = deck_shape(name);
+    ASSERT_NE(shape, nullptr);
     // Station and boardwalk are plank boxes, the mast's platform a round deck.
-    const eng::Shape& deck = shapes[0]->shape();
+    const eng::Shape& deck = shape->shape();
     ASSERT_TRUE(deck.kind == eng::Shape::Kind::BOX || deck.kind == eng::Shape::Kind::CYLINDER);
     const Vector3 h = deck.kind == eng::Shape::Kind::BOX ? deck.half_extents()
                                                          : Vector3(deck.radius, deck.height * 0.5f, deck.radius);
-    const eng::Transform3D frame = shapes[0]->global_transform();
+    const eng::Transform3D frame = shape->global_transform();
     const eng::Transform3D to_deck = frame.inverse();
     // The deck's body and the room above its top.
     const eng::AABB room = eng::AABB::from_min_max(-h, Vector3(h.x, h.y + 2.0f, h.z));
@@ -268,7 +275,7 @@ TEST_F(Vorn2World, NoDecorationStandsInAnyZipDeck) {
     EXPECT_EQ(crowded, std::string(name) == "ZipStation" ? 1 : 0);
     // And no body of the decoration collides with the deck's own box.
     std::array<eng::OverlapHit, 64> hits{};
-    const std::size_t n = physics->overlap_shape(shapes[0]->shape(), frame, {}, hits);
+    const std::size_t n = physics->overlap_shape(shape->shape(), frame, {}, hits);
     for (std::size_t i = 0; i < n; ++i) EXPECT_FALSE(decor->is_ancestor_of(hits[i].body)) << hits[i].body->path();
   }
   decor->remove_child(planted);

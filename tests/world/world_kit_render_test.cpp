@@ -11,7 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font_service.h"
-#include "tests/support/gl_test_scene.h"
+#include "tests/support/asset_scene.h"
 #include "tests/support/image_count.h"
 #include "world/world_kit.h"
 
@@ -37,28 +37,14 @@ bool is_ink(const Color& c) {
   return std::abs(c.r - 0.25f) < 0.06f && std::abs(c.g - 0.14f) < 0.05f && std::abs(c.b - 0.08f) < 0.05f;
 }
 
-// The font service comes before the renderer.
-class WorldKitRenderTest : public eng::GlTestScene {
+// The sign's label needs the font service.
+class WorldKitRenderTest : public test::AssetScene {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestScene::SetUpTestSuite();
-  }
-  void SetUp() override {
-    width = W;
-    height = H;
-    shadow_map_size = 1024;
-    std::string error;
-    auto fonts = eng::FontService::create_default(&error);
-    ASSERT_NE(fonts, nullptr) << error;
-    font_service = tree.add_service(std::move(fonts));
-    eng::GlTestScene::SetUp();
-  }
-  eng::FontService* font_service = nullptr;
+  WorldKitRenderTest() : test::AssetScene(W, H, 1024, true) {}
 };
 
 TEST_F(WorldKitRenderTest, WallOfHoldsShowsOutlinesAndTheSignsLabel) {
-  EXPECT_TRUE(font_service->has_glyph(U'Л'));
+  EXPECT_TRUE(fonts->has_glyph(U'Л'));
   renderer->environment().clear_color = Color(0.62f, 0.78f, 0.92f);
   renderer->environment().ambient_from_sky = false;
   renderer->environment().ambient_color = Color(0.7f, 0.72f, 0.8f);

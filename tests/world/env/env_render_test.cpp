@@ -2,14 +2,12 @@
 // down the sheet, the rock stays still) and a wind sock on its pole in the calm and in a gust.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
-#include "tests/support/gl_test_scene.h"
+#include "tests/support/asset_scene.h"
 #include "tests/support/image_count.h"
 #include "world/env/waterfall.h"
 #include "world/env/wind_sock.h"
@@ -28,18 +26,11 @@ constexpr int H = 240;
 
 float lum(const Color& c) { return (c.r + c.g + c.b) / 3.0f; }
 
-class EnvRenderTest : public eng::GlTestScene {
+class EnvRenderTest : public test::AssetScene {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestScene::SetUpTestSuite();
-  }
-  EnvRenderTest() {
-    width = W;
-    height = H;
-  }
+  EnvRenderTest() : test::AssetScene(W, H, 512, false) {}
   void SetUp() override {
-    eng::GlTestScene::SetUp();
+    ASSERT_NO_FATAL_FAILURE(test::AssetScene::SetUp());
     WindZone::paused = false;
     eng::Environment& env = renderer->environment();
     env.clear_color = Color(0.55f, 0.7f, 0.85f);

@@ -10,9 +10,8 @@
 
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/primitive_mesh.h"
-#include "engine/text/font_service.h"
 #include "player/climber.h"
-#include "tests/support/gl_test_scene.h"
+#include "tests/support/asset_scene.h"
 #include "world/env/wind_zone.h"
 #include "world/summit/binoculars.h"
 #include "world/summit/finale.h"
@@ -48,21 +47,11 @@ bool is_warm(const Color& c) { return c.r > 0.85f && c.g > 0.55f && c.g < 0.9f &
 bool is_flag_red(const Color& c) { return c.r > 0.45f && c.g < 0.3f && c.b < 0.3f && c.r > 2.0f * c.g; }
 bool is_gold(const Color& c) { return c.r > 0.85f && c.g > 0.5f && c.b < 0.45f && c.r > c.b + 0.4f; }
 
-class SummitRenderTest : public eng::GlTestScene {
+class SummitRenderTest : public test::AssetScene {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    eng::GlTestScene::SetUpTestSuite();
-  }
+  SummitRenderTest() : test::AssetScene(W, H, 1024, true) {}
   void SetUp() override {
-    width = W;
-    height = H;
-    shadow_map_size = 1024;
-    std::string error;
-    auto fonts = eng::FontService::create_default(&error);
-    ASSERT_NE(fonts, nullptr) << error;
-    tree.add_service(std::move(fonts));
-    eng::GlTestScene::SetUp();
+    ASSERT_NO_FATAL_FAILURE(test::AssetScene::SetUp());
     renderer->environment().clear_color = kSky;
     renderer->environment().ambient_from_sky = false;
     renderer->environment().ambient_color = Color(0.72f, 0.76f, 0.86f);
