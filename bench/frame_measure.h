@@ -16,19 +16,26 @@
 
 namespace bench {
 
-inline void measure_frames(benchmark::State& state, eng::SceneTree& tree, eng::Renderer& renderer) {
-  // As a player first sees it: the pieces that stand still have joined the static batches.
+// The process's CPU time over all threads, in seconds. The machine is shared: this (the GL
+// driver's raster threads included) says what a frame costs better than the wall clock when
+// it is busy.
+inline double process_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Frames until the renderer's rest period has passed: the pieces standing still have joined
+// the static batches, as they have when a player first looks round.
+inline void wait_rest_period(eng::SceneTree& tree, const eng::Renderer& renderer) {
   for (int i = 0; i <= renderer.settings().rest_frames; ++i) tree.frame(1.0 / 60.0);
+}
+
+inline void measure_frames(benchmark::State& state, eng::SceneTree& tree, eng::Renderer& renderer) {
+  wait_rest_period(tree, renderer);
   renderer.backend().finish();
   double calls = 0, frames = 0, shadow_elements = 0;
-  // The machine is shared: the process's CPU time over all threads (the GL driver's raster
-  // threads included) says what a frame costs better than the wall clock when it is busy.
-  auto process_cpu = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-  };
-  const double cpu_start = process_cpu();
+  const double cpu_start = process_cpu_seconds();
   for (auto _ : state) {
     tree.frame(1.0 / 60.0);
     renderer.backend().finish();
@@ -37,7 +44,7 @@ inline void measure_frames(benchmark::State& state, eng::SceneTree& tree, eng::R
     frames += 1;
   }
   frames = std::max(frames, 1.0);
-  state.counters["all_threads_ms"] = (process_cpu() - cpu_start) * 1000.0 / frames;
+  state.counters["all_threads_ms"] = (process_cpu_seconds() - cpu_start) * 1000.0 / frames;
   state.counters["draw_calls"] = calls / frames;
   state.counters["elements"] = double(renderer.stats().elements);
   // The far splits are redrawn only every few frames: the mean over the frames says more.

@@ -8,16 +8,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <memory>
 
 #include "core/save_game.h"
-#include "engine/audio/audio_server.h"
-#include "engine/input/input.h"
 #include "engine/platform/main_loop.h"
 #include "engine/scene/scene_tree.h"
-#include "engine/ui/ui_service.h"
 #include "game/game_flow.h"
-#include "main_scene.h"
+#include "tests/coop/headless_game.h"
 
 namespace {
 
@@ -32,15 +28,7 @@ void BM_ServerFrame(benchmark::State& state) {
   tez::GameFlow::server_mode = true;
   {
     eng::SceneTree tree;
-    tree.add_service(std::make_unique<eng::Input>(&tree));
-    tree.add_service(std::make_unique<eng::UiService>(tree));
-    eng::AudioServer::Options audio;
-    audio.output = eng::AudioServer::Output::NONE;
-    tree.add_service(std::make_unique<eng::AudioServer>(audio));
-    eng::MainLoop::Options loop_options;
-    loop_options.headless = true;
-    auto* loop = tree.add_service(std::make_unique<eng::MainLoop>(tree, loop_options));
-    tez::build_main_scene(tree, false);
+    eng::MainLoop* loop = tez::build_headless_game(tree);
     // Set-up opens the room; the world settles.
     for (int i = 0; i < 120; ++i) loop->iterate(tree.physics_dt());
     if (loop->is_quitting()) {

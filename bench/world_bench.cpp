@@ -352,13 +352,7 @@ void BM_TourFrames(benchmark::State& state) {
   camera->fov = 70.0f;
   camera->far = 2500.0f;
   camera->make_current();
-  auto process_cpu = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-  };
-  // The pieces standing still join the batches first, as they have when a player looks round.
-  for (int i = 0; i <= renderer->settings().rest_frames; ++i) tree.frame(1.0 / 60.0);
+  bench::wait_rest_period(tree, *renderer);
   constexpr int kSettle = 8;   // every shadow split redrawn at the new view
   constexpr int kFrames = 24;  // measured
   std::string worst;
@@ -370,13 +364,13 @@ void BM_TourFrames(benchmark::State& state) {
       for (int i = 0; i < kSettle; ++i) tree.frame(1.0 / 60.0);
       renderer->backend().finish();
       double calls = 0.0;
-      const double start = process_cpu();
+      const double start = bench::process_cpu_seconds();
       for (int i = 0; i < kFrames; ++i) {
         tree.frame(1.0 / 60.0);
         renderer->backend().finish();
         calls += renderer->stats().draw_calls;
       }
-      const double ms = (process_cpu() - start) * 1000.0 / kFrames;
+      const double ms = (bench::process_cpu_seconds() - start) * 1000.0 / kFrames;
       calls /= kFrames;
       state.counters[view.area + "_ms"] = ms;
       state.counters[view.area + "_calls"] = calls;

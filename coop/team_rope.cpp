@@ -11,8 +11,8 @@
 #include "engine/core/pcg32.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_tree.h"
+#include "player/belay_rope.h"
 #include "player/climber.h"
-#include "player/i_harness_source.h"
 #include "player/outfit_kit.h"
 #include "player/rope_chain.h"
 #include "player/rope_tube.h"
@@ -64,12 +64,6 @@ bool can_haul(const Climber& c) {
   for (const HandGrip& h : c.hands)
     if (h.is_gripped() && h.body && !dynamic_cast<const TeamHandle*>(h.body.get())) return true;
   return false;
-}
-
-eng::Vector3 drawn_harness(const Climber& c, const eng::Vector3& fallback) {
-  if (const auto* harness = dynamic_cast<const IHarnessSource*>(c.find_child("Visual")))
-    return harness->get_harness_world();
-  return fallback;
 }
 
 }  // namespace
@@ -319,22 +313,17 @@ std::vector<eng::Vector3> TeamRope::draw_path() const {
   const Climber* cb = b.get();
   if (!ca || !cb || !_laid_out) return {};
   std::vector<eng::Vector3> path = RopeTube::smooth(_pts);
-  path.front() = drawn_harness(*ca, path.front());
-  path.back() = drawn_harness(*cb, path.back());
+  path.front() = BelayRope::drawn_harness(*ca, path.front());
+  path.back() = BelayRope::drawn_harness(*cb, path.back());
   return path;
 }
 
 eng::MeshArrays TeamRope::build_tube(const std::vector<eng::Vector3>& path) const {
-  RopeTube::Stripes stripes;
-  stripes.length = STRIPE;
-  stripes.a = color_a;
-  stripes.b = color_b;
-  stripes.palette = palette;
   const Climber* ca = a.get();
   const float weight = ca ? HEAT_WEIGHTS * G * ca->mass() : 0.0f;
   const float heat = weight > 0.0f ? eng::clamp(tension / weight, 0.0f, 1.0f) : 0.0f;
-  stripes.whiten = HEAT_WHITEN * heat;
-  return RopeTube::build(path, ROPE_RADIUS, stripes);
+  return RopeTube::build(path, ROPE_RADIUS,
+                         {.length = STRIPE, .a = color_a, .b = color_b, .palette = palette, .whiten = HEAT_WHITEN * heat});
 }
 
 void TeamRope::redraw() {

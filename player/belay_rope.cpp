@@ -315,10 +315,15 @@ std::vector<eng::Vector3> BelayRope::draw_path() const {
     }
   }
   std::vector<eng::Vector3> live = _smooth(std::vector<eng::Vector3>(_pts.begin(), _pts.end()));
-  if (const auto* harness = dynamic_cast<const IHarnessSource*>(c->find_child("Visual")))
-    live.back() = harness->get_harness_world();
+  live.back() = drawn_harness(*c, live.back());
   path.insert(path.end(), live.begin(), live.end());
   return path;
+}
+
+eng::Vector3 BelayRope::drawn_harness(const Climber& c, const eng::Vector3& fallback) {
+  if (const auto* harness = dynamic_cast<const IHarnessSource*>(c.find_child("Visual")))
+    return harness->get_harness_world();
+  return fallback;
 }
 
 std::vector<eng::Vector3> BelayRope::_smooth(const std::vector<eng::Vector3>& points) {
@@ -326,12 +331,7 @@ std::vector<eng::Vector3> BelayRope::_smooth(const std::vector<eng::Vector3>& po
 }
 
 eng::MeshArrays BelayRope::build_tube(const std::vector<eng::Vector3>& path) const {
-  RopeTube::Stripes stripes;
-  stripes.length = STRIPE;
-  stripes.a = color_a;
-  stripes.b = color_b;
-  stripes.palette = palette;
-  return RopeTube::build(path, ROPE_RADIUS, stripes);
+  return RopeTube::build(path, ROPE_RADIUS, {.length = STRIPE, .a = color_a, .b = color_b, .palette = palette});
 }
 
 void BelayRope::redraw() {

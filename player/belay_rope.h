@@ -124,6 +124,9 @@ class BelayRope : public eng::Node3D, public IBelayRope, public IBelayRopeView, 
   // Sag direction of a span leaving a ring of that wall normal: world down within the wall
   // plane; world down itself when the wall normal is vertical.
   static eng::Vector3 sag_direction(const eng::Vector3& wall_normal);
+  // Where a rope drawn to the climber meets its drawn body (the harness of its visual), or
+  // fallback when it draws none.
+  static eng::Vector3 drawn_harness(const Climber& c, const eng::Vector3& fallback);
 
   eng::MeshInstance3D* tube() const { return _tube.get(); }
 

@@ -347,17 +347,7 @@ void SpiralRoute::_summit(float phi) {
     body->set_meta("hint", eng::Variant(std::string(kIceHint)));
   }
 
-  auto zone = std::make_unique<WindZone>("SummitWind");
-  zone->shape = WindZone::RING;
-  zone->center = MC;
-  zone->y_min = top_y(top - 1) + 2.5f;
-  zone->y_max = y + 14.0f;
-  zone->r_max = 14.0f;
-  zone->strength = 11.0f;
-  zone->ground_push = false;
-  zone->calm_min = 5.0f;
-  zone->calm_max = 8.0f;
-  WindZone* wind = g->add_child(std::move(zone));
+  WindZone* wind = g->add_child(WindZone::summit_ring("SummitWind", MC, top_y(top - 1) + 2.5f, y + 14.0f, 14.0f));
   add_mech("wind", wind);
 
   auto obs_made = std::make_unique<Summit>("Observatory");

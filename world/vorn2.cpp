@@ -489,16 +489,7 @@ void Vorn2::_summit() {
   const Basis frame(tg, kUp, u);
   const Vector3 c = CENTER + kUp * y;
 
-  auto zone = std::make_unique<WindZone>("Vorn2Wind");
-  zone->shape = WindZone::RING;
-  zone->center = CENTER;
-  zone->y_min = top_y(TOP_TIER - 1) + 2.5f;
-  zone->y_max = y + 14.0f;
-  zone->r_max = 16.0f;
-  zone->strength = 11.0f;
-  zone->ground_push = false;
-  zone->calm_min = 5.0f;
-  zone->calm_max = 8.0f;
+  auto zone = WindZone::summit_ring("Vorn2Wind", CENTER, top_y(TOP_TIER - 1) + 2.5f, y + 14.0f, 16.0f);
   zone->set_position(c);
   WindZone* ring = g->add_child(std::move(zone));
   r.add_mech("wind", ring);

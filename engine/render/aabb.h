@@ -1,6 +1,8 @@
 // An axis-aligned bounding box: the bounds of a mesh, and of an instance in the world.
 #pragma once
 
+#include <algorithm>
+
 #include "engine/core/transform3d.h"
 
 namespace eng {
@@ -17,6 +19,8 @@ struct AABB {
   Vector3 center() const { return position + size * 0.5f; }
   // Length of the diagonal.
   float diagonal() const;
+  // Its longest edge.
+  float longest_edge() const { return std::max({size.x, size.y, size.z}); }
   bool has_point(const Vector3& p) const;
   // Grows to contain p.
   AABB expanded(const Vector3& p) const;

@@ -404,7 +404,6 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
         visible.push_back(v);
       }
       if (visible.empty()) continue;
-      std::stable_sort(visible.begin(), visible.end(), [](const VisiblePart& a, const VisiblePart& b) { return a.distance < b.distance; });
     }
     int depth = 0;
     for (const Material* m = item.material; m && depth < 8; m = m->next_pass.get(), ++depth) {

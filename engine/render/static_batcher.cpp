@@ -238,7 +238,7 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
     if (it == _members.end() || !it->second.node.get()) continue;
     const Member& m = it->second;
     const AABB box = m.mesh->aabb().transformed(m.node.get()->global_transform());
-    const float size = std::max({box.size.x, box.size.y, box.size.z});
+    const float size = box.longest_edge();
     order.push_back({m.part_cell, &m, box, size, shadow && size < SMALL_CASTER});
   }
   // A material's batch is laid out part by part; a cell's shadow casters by part too, the

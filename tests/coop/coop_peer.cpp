@@ -28,14 +28,12 @@
 
 #include "coop/coop_net.h"
 #include "coop/coop_session.h"
-#include "engine/audio/audio_server.h"
 #include "engine/input/input.h"
 #include "engine/platform/main_loop.h"
 #include "engine/scene/scene_tree.h"
-#include "engine/ui/ui_service.h"
-#include "app/main_scene.h"
 #include "game/game_flow.h"
 #include "player/climber.h"
+#include "tests/coop/headless_game.h"
 #include "world/campfire.h"
 
 namespace {
@@ -81,15 +79,8 @@ int main(int argc, char** argv) {
   const std::vector<Press> track = read_track(argc > 4 ? argv[4] : nullptr);
 
   eng::SceneTree tree;
-  auto* input = tree.add_service(std::make_unique<eng::Input>(&tree));
-  tree.add_service(std::make_unique<eng::UiService>(tree));
-  eng::AudioServer::Options audio;
-  audio.output = eng::AudioServer::Output::NONE;
-  tree.add_service(std::make_unique<eng::AudioServer>(audio));
-  eng::MainLoop::Options loop_options;
-  loop_options.headless = true;
-  auto* loop = tree.add_service(std::make_unique<eng::MainLoop>(tree, loop_options));
-  tez::build_main_scene(tree, false);
+  eng::MainLoop* loop = tez::build_headless_game(tree);
+  auto* input = tree.service<eng::Input>();
   const double dt = tree.physics_dt();
   for (int i = 0; i < 10; ++i) loop->iterate(dt);
 

@@ -35,6 +35,21 @@ std::uint64_t WindZone::seed_for(const eng::Vector3& p) {
                                 std::fabs(static_cast<double>(p.z)) * 17.0 + static_cast<double>(p.y) * 7.0);
 }
 
+std::unique_ptr<WindZone> WindZone::summit_ring(std::string name, const eng::Vector3& centre, float y_min, float y_max,
+                                                float r_max) {
+  auto zone = std::make_unique<WindZone>(std::move(name));
+  zone->shape = RING;
+  zone->center = centre;
+  zone->y_min = y_min;
+  zone->y_max = y_max;
+  zone->r_max = r_max;
+  zone->strength = 11.0f;
+  zone->ground_push = false;
+  zone->calm_min = 5.0f;
+  zone->calm_max = 8.0f;
+  return zone;
+}
+
 void WindZone::_ready() {
   _rng.seed(seed_for(global_position()));
   phase = CALM;

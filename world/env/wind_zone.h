@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/pcg32.h"
@@ -87,6 +89,10 @@ class WindZone : public EnvZone, public INetState {
   // The seed of the zone's generator at a world position: the whole part of
   // |x|·131 + |z|·17 + y·7 (see Pcg32::whole_seed).
   static std::uint64_t seed_for(const eng::Vector3& world_position);
+  // The gusty ring round a summit: a ring about the mountain's axis through centre, between
+  // the heights, out to r_max, strength 11 with calms of 5–8 s, no push on the ground.
+  static std::unique_ptr<WindZone> summit_ring(std::string name, const eng::Vector3& centre, float y_min, float y_max,
+                                               float r_max);
 
   // A ring: within the height band and the radius; a box: the base test.
   bool contains(const eng::Vector3& world_point) const override;

@@ -359,21 +359,17 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, ShadowSet& set, RenderSt
     if (!due[c]) continue;
     set.maps.bind_layer(c, _splits[c].texels);
     _shadow_program.set("u_light_view_projection", _splits[c].draw_projection);
+    // Casters (and batched casters' parts) smaller than this are left out of the split.
+    const float min_size = GlShadowMaps::MIN_CASTER_TEXELS * _splits[c].texel_world;
     for (const auto& item : frame.items) {
       if (!item.cast_shadow || item.material->is_transparent()) continue;
       if (item.mesh->arrays().primitive != MeshArrays::Primitive::TRIANGLES) continue;
       if (!GlShadowMaps::reaches(_splits[c], dir, item.world_aabb)) continue;
       const bool by_parts = item.parts && !item.multimesh;
-      // A caster of its own too small for the split's texels is left out, as a batch's
-      // small parts are.
-      if (!by_parts && !item.multimesh && _splits[c].texel_world > 0.0f) {
-        const Vector3& e = item.world_aabb.size;
-        if (std::max(e.x, std::max(e.y, e.z)) < GlShadowMaps::MIN_CASTER_TEXELS * _splits[c].texel_world) continue;
-      }
+      if (!by_parts && !item.multimesh && item.world_aabb.longest_edge() < min_size) continue;
       if (by_parts) {
         // A batch of casters: its parts that reach the split and are not too small for its
         // texels, neighbouring runs joined, in one call.
-        const float min_size = GlShadowMaps::MIN_CASTER_TEXELS * _splits[c].texel_world;
         _shadow_ranges.clear();
         for (const RenderFrame::Part& part : *item.parts)
           if (part.size >= min_size && GlShadowMaps::reaches(_splits[c], dir, part.aabb))

@@ -149,7 +149,9 @@ TEST_F(RendererTest, ABatchLitByAFewLightsHereAndThereTakesOnePassAndItsUnlitPar
     if (!f.items[p.item].parts) continue;
     if (p.material->shader() == outlined->shader()) {
       (p.omni_count > 0 ? lit_passes : unlit_passes) += 1;
-      if (p.omni_count > 0) EXPECT_EQ(p.omni_count, 3) << "the three lights together";
+      if (p.omni_count > 0) {
+        EXPECT_EQ(p.omni_count, 3) << "the three lights together";
+      }
     }
     if (p.material->shader() == outlined->next_pass->shader()) ++outline_passes;
   }
