@@ -27,6 +27,7 @@ struct AABB {
   AABB merged(const AABB& other) const;
   // The box containing this one after t (all eight corners transformed).
   AABB transformed(const Transform3D& t) const;
+  AABB transformed(const glm::mat4& m) const;
   // Whether a sphere touches the box.
   bool intersects_sphere(const Vector3& center, float radius) const;
   bool operator==(const AABB&) const = default;

@@ -83,6 +83,12 @@ struct RenderFrame {
     // Set: the multimesh's drawn instances in one call, each at model times its own
     // transform (mesh is the multimesh's mesh).
     const MultiMesh* multimesh = nullptr;
+    // Of a multimesh whose instances the view culled one by one: those drawn for the
+    // camera, instances[first_instance .. first_instance + instance_count - 1] of the frame.
+    // Unset (all_instances), every drawn instance; shadow maps always take them all.
+    bool all_instances = true;
+    std::uint32_t first_instance = 0;
+    std::uint32_t instance_count = 0;
     // Drawn only into shadow maps (the static batches' merged casters).
     bool shadow_only = false;
     glm::mat4 model{1.0f};
@@ -135,6 +141,7 @@ struct RenderFrame {
   std::vector<Occluder> occluders;
   std::vector<Pass> passes;
   std::vector<Range> ranges;  // of the passes of items drawn by parts
+  std::vector<std::uint32_t> instances;  // of multimeshes drawn in part
   // How many passes draw before the sky: the leading opaque ones that write depth, so that
   // the sky fills only what they left of the background. The rest draw over the sky.
   std::uint32_t sky_after = 0;
@@ -146,6 +153,7 @@ struct RenderFrame {
     occluders.clear();
     passes.clear();
     ranges.clear();
+    instances.clear();
     sky_after = 0;
     has_camera = false;
   }

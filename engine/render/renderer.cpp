@@ -1,12 +1,14 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/camera_3d.h"
 #include "engine/render/gl/gl_backend.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/multi_mesh.h"
 #include "engine/render/null/null_backend.h"
 #include "engine/render/shader.h"
 #include "engine/render/sub_viewport.h"
@@ -29,6 +31,21 @@ struct Frustum {
     planes[3] = t[3] - t[1];
     planes[4] = t[3] + t[2];
     planes[5] = t[3] - t[2];
+  }
+  // Normals made unit length: for tests against spheres.
+  Frustum normalized() const {
+    Frustum f = *this;
+    for (glm::vec4& p : f.planes) {
+      const float n = glm::length(glm::vec3(p));
+      if (n > 0.0f) p /= n;
+    }
+    return f;
+  }
+  // Of normalized planes.
+  bool intersects_sphere(const Vector3& c, float r) const {
+    for (const glm::vec4& p : planes)
+      if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r) return false;
+    return true;
   }
   bool intersects(const AABB& box) const {
     const Vector3 lo = box.position, hi = box.end();
@@ -281,8 +298,12 @@ void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlus
   }
   const Frustum frustum(frame.camera.projection * frame.camera.view);
   std::vector<LightCandidate> candidates;
+  frame.instances.clear();
   for (auto& item : frame.items) {
     item.in_view = frustum.intersects(item.world_aabb);
+    item.all_instances = true;
+    _kept_spheres.clear();
+    if (item.in_view && item.multimesh && !item.shadow_only) item.in_view = _cull_instances(frame, item);
     if (item.in_view && occlusion && !item.shadow_only && !shows_through(item.material) &&
         occlusion->is_hidden(item.world_aabb)) {
       item.in_view = false;
@@ -296,6 +317,12 @@ void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlus
     for (std::size_t i = 0; i < frame.omni_lights.size() && i < 0xffff; ++i) {
       const auto& l = frame.omni_lights[i];
       if (!item.world_aabb.intersects_sphere(l.position, l.range)) continue;
+      // A pool spread wide (a ring of clouds): only a light reaching one of its instances
+      // in view.
+      if (item.multimesh && !std::any_of(_kept_spheres.begin(), _kept_spheres.end(), [&l](const glm::vec4& s) {
+            return glm::length(Vector3(s) - l.position) < s.w + l.range;
+          }))
+        continue;
       candidates.push_back({glm::length(l.position - item.world_aabb.center()), std::uint16_t(i)});
     }
     std::sort(candidates.begin(), candidates.end(), nearer);
@@ -303,6 +330,39 @@ void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlus
     for (std::size_t k = 0; k < n; ++k) item.omni[k] = candidates[k].index;
     item.omni_count = std::uint8_t(n);
   }
+}
+
+bool Renderer::_cull_instances(RenderFrame& frame, RenderFrame::Item& item) {
+  const MultiMesh& mm = *item.multimesh;
+  const int n = mm.drawn_instance_count();
+  const AABB local = item.mesh->aabb();
+  const Vector3 centre = local.center();
+  const float half_diagonal = glm::length(local.size) * 0.5f;
+  const Frustum frustum = Frustum(frame.camera.projection * frame.camera.view).normalized();
+  // Pixels per metre at one metre away, along the view's height.
+  const float focal = float(frame.height) * 0.5f / std::tan(frame.camera.fov_y * 0.5f);
+  const float min_radius = _settings.min_pixels * 0.5f / focal;  // per metre away
+  const auto first = std::uint32_t(frame.instances.size());
+  for (int i = 0; i < n; ++i) {
+    const glm::mat4 m = item.model * mm.instance_transform(i).to_mat4();
+    const Vector3 c = Vector3(m * glm::vec4(centre, 1.0f));
+    const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    const float r = half_diagonal * scale;
+    if (!frustum.intersects_sphere(c, r)) continue;
+    const float away = std::max(glm::length(c - frame.camera.position) - r, frame.camera.near);
+    if (r < min_radius * away) continue;
+    frame.instances.push_back(std::uint32_t(i));
+    _kept_spheres.emplace_back(c, r);
+  }
+  const auto kept = std::uint32_t(frame.instances.size()) - first;
+  if (kept == std::uint32_t(n)) {
+    frame.instances.resize(first);  // all of them: drawn from the pool's own buffer
+    return true;
+  }
+  item.all_instances = false;
+  item.first_instance = first;
+  item.instance_count = kept;
+  return kept > 0;
 }
 
 void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusion) {
@@ -369,11 +429,15 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
   std::vector<Group> groups;
   std::vector<std::uint16_t> item_lights;
   std::vector<LightCandidate> candidates;
+  // Bounds shorter than this times their distance span under min_pixels on screen.
+  const float min_size = _settings.min_pixels * std::tan(frame.camera.fov_y * 0.5f) * 2.0f / float(std::max(frame.height, 1));
+  auto too_small = [&](float size, float distance) { return size < min_size * std::max(distance, frame.camera.near); };
   frame.ranges.clear();
   for (std::uint32_t i = 0; i < frame.items.size(); ++i) {
     const auto& item = frame.items[i];
     if (!item.in_view || item.shadow_only) continue;
     const float distance = distance_to(item.world_aabb);
+    if (!item.parts && !item.multimesh && too_small(item.world_aabb.longest_edge(), distance)) continue;
     visible.clear();
     if (item.parts) {
       const bool may_hide = occlusion && !shows_through(item.material);
@@ -383,11 +447,13 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
           item_lights.push_back(std::uint16_t(k));
       for (const RenderFrame::Part& part : *item.parts) {
         if (!frustum.intersects(part.aabb)) continue;
+        const float part_distance = distance_to(part.aabb);
+        if (too_small(part.size, part_distance)) continue;
         if (may_hide && occlusion->is_hidden(part.aabb)) {
           ++_stats.occluded;
           continue;
         }
-        VisiblePart v{&part, distance_to(part.aabb), {}};
+        VisiblePart v{&part, part_distance, {}};
         candidates.clear();
         for (std::uint16_t k : item_lights) {
           const auto& l = frame.omni_lights[k];

@@ -63,6 +63,10 @@ class Renderer : public TreeService {
     // the static world (a moving piece at rest: a parked lift, a closed lid); it leaves the
     // batch the frame it moves again. 0: never.
     int rest_frames = 90;
+    // Items, batch parts and multimesh instances whose bounds span fewer pixels than this
+    // across, at their distance, are left out of the view (a hold on the far side of the
+    // mountain, flowers far off, a pool's hidden slots); 0 keeps them all.
+    float min_pixels = 1.0f;
   };
 
   explicit Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings);
@@ -139,6 +143,9 @@ class Renderer : public TreeService {
   // hide behind.
   const OcclusionBuffer* _build_occlusion(const RenderFrame& frame);
   void _cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlusion);
+  // Leaves out a multimesh item's instances outside the view or too small to see; returns
+  // false when none is left.
+  bool _cull_instances(RenderFrame& frame, RenderFrame::Item& item);
   void _order_passes(RenderFrame& frame, const OcclusionBuffer* occlusion);
   void _draw_viewport(SubViewport& viewport, const Gathered& main_found);
 
@@ -161,6 +168,7 @@ class Renderer : public TreeService {
   std::unordered_map<ObjectId, Stillness> _stillness;
   std::uint64_t _gathering = 0;
   OcclusionBuffer _occlusion;
+  std::vector<glm::vec4> _kept_spheres;  // of the multimesh being culled: its instances left (centre, radius)
   std::vector<Handle<SubViewport>> _viewports;  // met while gathering this frame
   RenderFrame _view_frame;                      // a viewport's frame
 };

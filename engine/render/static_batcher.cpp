@@ -27,6 +27,10 @@ constexpr int MAX_PASSES = 8;
 // Shadow casters whose bounds' longest edge is under this (metres) are kept in parts of their
 // own, after the others.
 constexpr float SMALL_CASTER = 1.0f;
+// Members longer than this many part cells are split by their triangles, into cells this
+// many part cells across.
+constexpr float SPLIT_MEMBER_PARTS = 4.0f;
+constexpr float SPLIT_CELL_PARTS = 2.0f;
 
 // What batched shadow casters are drawn with when some of them show both sides: the shadow
 // pass culls faces as the caster's material does.
@@ -223,46 +227,30 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
   MeshArrays merged;
   std::unordered_map<PositionKey, std::uint32_t, PositionHash> welded;
   std::vector<std::uint32_t> remap;
-  // A material's batch is laid out part by part (members in creation order within each).
   struct Entry {
-    Cell part;
     const Member* member;
-    AABB box;     // the member's world bounds
-    float size;   // their longest edge
-    bool small;   // a small shadow caster
+    AABB box;                    // the member's world bounds
+    float size;                  // their longest edge
+    bool small;                  // a small shadow caster
+    std::uint32_t first, count;  // its elements in merged
   };
-  std::vector<Entry> order;
-  order.reserve(batch.members.size());
+  std::vector<Entry> entries;
+  entries.reserve(batch.members.size());
   for (ObjectId id : batch.members) {
     auto it = _members.find(id);
     if (it == _members.end() || !it->second.node.get()) continue;
     const Member& m = it->second;
     const AABB box = m.mesh->aabb().transformed(m.node.get()->global_transform());
     const float size = box.longest_edge();
-    order.push_back({m.part_cell, &m, box, size, shadow && size < SMALL_CASTER});
+    entries.push_back({&m, box, size, shadow && size < SMALL_CASTER, 0, 0});
   }
-  // A material's batch is laid out part by part; a cell's shadow casters by part too, the
-  // large ones first and the small ones after them (far splits leave the small out: the
-  // parts drawn stay in few runs).
-  std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
-    return a.small != b.small ? b.small : a.part < b.part;
-  });
-  batch.parts.clear();
   batch.two_sided = false;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const Member& member = *order[k].member;
+  // Every member's geometry, in creation order; laid out part by part below.
+  for (Entry& e : entries) {
+    const Member& member = *e.member;
     const MeshInstance3D* node = member.node.get();
     const MeshArrays& a = member.mesh->arrays();
-    if (k == 0 || !(order[k].part == order[k - 1].part) || order[k].small != order[k - 1].small) {
-      RenderFrame::Part part;
-      part.first = std::uint32_t(merged.element_count());
-      part.aabb = order[k].box;
-      batch.parts.push_back(part);
-    }
-    RenderFrame::Part& part = batch.parts.back();
-    part.aabb = part.aabb.merged(order[k].box);
-    part.size = std::max(part.size, order[k].size);
-    const std::size_t base = merged.positions.size();
+    e.first = std::uint32_t(merged.element_count());
     if (shadow) {
       batch.two_sided = batch.two_sided || !member.back_culled;
       // Positions are all a shadow map needs: each corner once, however many faces share it.
@@ -278,11 +266,12 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
         for (std::uint32_t i = 0; i < a.positions.size(); ++i) merged.indices.push_back(remap[i]);
       else
         for (std::uint32_t i : a.indices) merged.indices.push_back(remap[i]);
-      part.count = std::uint32_t(merged.indices.size()) - part.first;
+      e.count = std::uint32_t(merged.indices.size()) - e.first;
       continue;
     }
+    const std::size_t base = merged.positions.size();
     merged.append(a, node->global_transform());
-    part.count = std::uint32_t(merged.element_count()) - part.first;
+    e.count = std::uint32_t(merged.element_count()) - e.first;
     const Color& ic = member.color;
     const Color& tint = member.tint;
     const Color white(1, 1, 1, 1);
@@ -294,6 +283,59 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
       }
     }
   }
+
+  // What goes into the parts: a member whole, in the part cell of its centre, or one
+  // triangle of a large member in the coarser cell of the triangle's centre (a mountain
+  // side is culled, lit and cast piece by piece, not as one box).
+  struct Unit {
+    bool small;
+    bool split;
+    Cell cell;
+    std::uint32_t first, count;
+    const Entry* entry;
+  };
+  std::vector<Unit> units;
+  units.reserve(entries.size());
+  const std::vector<std::uint32_t>& indices = merged.indices;
+  for (const Entry& e : entries) {
+    if (e.small || e.size <= SPLIT_MEMBER_PARTS * _part || e.count % 3 != 0) {
+      units.push_back({e.small, false, e.member->part_cell, e.first, e.count, &e});
+      continue;
+    }
+    for (std::uint32_t t = e.first; t < e.first + e.count; t += 3) {
+      const Vector3 c = (merged.positions[indices[t]] + merged.positions[indices[t + 1]] + merged.positions[indices[t + 2]]) / 3.0f;
+      units.push_back({false, true, _cell_of(c, SPLIT_CELL_PARTS * _part), t, 3, &e});
+    }
+  }
+  // Part by part, members in creation order within each; a cell's shadow casters the large
+  // ones first and the small ones after them (far splits leave the small out: the parts
+  // drawn stay in few runs).
+  std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
+    if (a.small != b.small) return b.small;
+    if (a.split != b.split) return b.split;
+    return a.cell < b.cell;
+  });
+  std::vector<std::uint32_t> laid;
+  laid.reserve(indices.size());
+  batch.parts.clear();
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    const Unit& u = units[k];
+    if (k == 0 || u.small != units[k - 1].small || u.split != units[k - 1].split || !(u.cell == units[k - 1].cell)) {
+      RenderFrame::Part part;
+      part.first = std::uint32_t(laid.size());
+      part.aabb = u.split ? AABB(merged.positions[indices[u.first]], Vector3(0.0f)) : u.entry->box;
+      batch.parts.push_back(part);
+    }
+    RenderFrame::Part& part = batch.parts.back();
+    if (u.split)
+      for (std::uint32_t i = u.first; i < u.first + u.count; ++i) part.aabb = part.aabb.expanded(merged.positions[indices[i]]);
+    else
+      part.aabb = part.aabb.merged(u.entry->box);
+    part.size = std::max(part.size, u.entry->size);
+    laid.insert(laid.end(), indices.begin() + u.first, indices.begin() + u.first + u.count);
+    part.count = std::uint32_t(laid.size()) - part.first;
+  }
+  merged.indices = std::move(laid);
   if (shadow) {
     // Stand-in normals keep the mesh from deriving its own; the shadow pass reads positions.
     merged.normals.assign(merged.positions.size(), Vector3(0, 1, 0));

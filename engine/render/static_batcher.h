@@ -6,7 +6,9 @@
 // albedo (on shaders whose albedo only tints the vertex colour) share one batch, each
 // member's albedo baked into its vertex colours. The renderer hands it the static instances
 // it meets while gathering; a batch is rebuilt when one of its members moves, changes mesh,
-// material or colour, is hidden or freed. Cells keep frustum culling working.
+// material or colour, is hidden or freed. Cells keep frustum culling working; within a batch,
+// parts (members by a finer grid, and a large member's triangles by a coarser one) are culled,
+// lit and cast into shadow splits each on its own.
 #pragma once
 
 #include <cstdint>

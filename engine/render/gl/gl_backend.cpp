@@ -216,7 +216,8 @@ void GlBackend::_bind_mesh(const Mesh& mesh, RenderStats& stats) {
   }
 }
 
-std::int64_t GlBackend::_draw_item(const RenderFrame::Item& item, RenderStats& stats) {
+std::int64_t GlBackend::_draw_item(const RenderFrame::Item& item, RenderStats& stats, const std::uint32_t* instances,
+                                   std::size_t count, int subset) {
   _bind_mesh(*item.mesh, stats);
   auto* mesh = static_cast<GlMeshBuffers*>(item.mesh->gpu());
   const std::int64_t elements = std::int64_t(item.mesh->element_count());
@@ -226,6 +227,10 @@ std::int64_t GlBackend::_draw_item(const RenderFrame::Item& item, RenderStats& s
   }
   auto* gpu = gpu_of<GlInstanceBuffers>(*item.multimesh, _alive);
   if (gpu->prepare(*item.multimesh, item.model, *mesh)) ++stats.uploads;
+  if (instances) {
+    gpu->draw_subset(*mesh, instances, count, subset);
+    return elements * std::int64_t(count);
+  }
   gpu->draw(*mesh);
   return elements * item.multimesh->drawn_instance_count();
 }
@@ -367,6 +372,7 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, ShadowSet& set, RenderSt
       if (!GlShadowMaps::reaches(_splits[c], dir, item.world_aabb)) continue;
       const bool by_parts = item.parts && !item.multimesh;
       if (!by_parts && !item.multimesh && item.world_aabb.longest_edge() < min_size) continue;
+      if (item.multimesh && !_shadow_instances_of(item, stats, _splits[c], dir, min_size)) continue;
       if (by_parts) {
         // A batch of casters: its parts that reach the split and are not too small for its
         // texels, neighbouring runs joined, in one call.
@@ -379,12 +385,30 @@ void GlBackend::_draw_shadows(const RenderFrame& frame, ShadowSet& set, RenderSt
       _apply_shadow_cull(item.material->cull, shadow_cull);
       for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
       stats.shadow_elements += by_parts ? _draw_ranges(*item.mesh, _shadow_ranges.data(), _shadow_ranges.size(), stats)
-                                        : _draw_item(item, stats);
+                               : item.multimesh && !_shadow_instances.empty()
+                                   ? _draw_item(item, stats, _shadow_instances.data(), _shadow_instances.size(), 1 + c)
+                                   : _draw_item(item, stats);
       ++stats.shadow_casters;
       ++stats.draw_calls;
     }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+bool GlBackend::_shadow_instances_of(const RenderFrame::Item& item, RenderStats& stats, const GlShadowMaps::Split& split,
+                                     const Vector3& dir, float min_size) {
+  // A pool's instances are cast one by one: those reaching the split, not too small for it.
+  _shadow_instances.clear();
+  _bind_mesh(*item.mesh, stats);
+  auto* gpu = gpu_of<GlInstanceBuffers>(*item.multimesh, _alive);
+  if (gpu->prepare(*item.multimesh, item.model, *static_cast<GlMeshBuffers*>(item.mesh->gpu()))) ++stats.uploads;
+  const std::vector<AABB>& boxes = gpu->boxes();
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    if (boxes[i].longest_edge() >= min_size && GlShadowMaps::reaches(split, dir, boxes[i]))
+      _shadow_instances.push_back(std::uint32_t(i));
+  if (_shadow_instances.empty()) return false;
+  if (_shadow_instances.size() == boxes.size()) _shadow_instances.clear();  // all of them
+  return true;
 }
 
 void GlBackend::_draw_sky(const RenderFrame& frame) {
@@ -499,7 +523,8 @@ void GlBackend::_draw_passes(const RenderFrame& frame, RenderStats& stats, std::
       // A static batch: only its parts in view, in one call.
       stats.elements += _draw_ranges(*item.mesh, &frame.ranges[pass.first_range], pass.range_count, stats);
     else
-      stats.elements += _draw_item(item, stats);
+      stats.elements += item.all_instances ? _draw_item(item, stats)
+                                           : _draw_item(item, stats, &frame.instances[item.first_instance], item.instance_count);
     ++stats.draw_calls;
     // Hand what is queued to the rasteriser's threads now and then, so that they draw it
     // while the rest of the pass is being set up (a software rasteriser starts drawing only

@@ -76,7 +76,14 @@ class GlBackend : public RenderBackend {
   void _bind_mesh(const Mesh& mesh, RenderStats& stats);
   // Draws an item's geometry with the currently bound program (instanced for multimeshes);
   // returns the elements drawn, instances included.
-  std::int64_t _draw_item(const RenderFrame::Item& item, RenderStats& stats);
+  // A multimesh item draws every instance, or with instances given only the count listed
+  // there, from the pool's subset buffer `subset`.
+  // Of a multimesh caster: fills _shadow_instances with those of its instances the split
+  // takes (left empty when it takes them all); false when it takes none.
+  bool _shadow_instances_of(const RenderFrame::Item& item, RenderStats& stats, const GlShadowMaps::Split& split,
+                            const Vector3& dir, float min_size);
+  std::int64_t _draw_item(const RenderFrame::Item& item, RenderStats& stats, const std::uint32_t* instances = nullptr,
+                          std::size_t count = 0, int subset = 0);
   // Draws these element ranges of the mesh in one call; returns the elements drawn.
   std::int64_t _draw_ranges(const Mesh& mesh, const RenderFrame::Range* ranges, std::size_t count, RenderStats& stats);
   // The directional lights the shaders see.
@@ -118,6 +125,7 @@ class GlBackend : public RenderBackend {
   std::uint64_t _presented = 0;   // frames presented
   std::vector<RenderFrame::Range> _shadow_ranges;  // of the batch being drawn into a split
   std::vector<RenderFrame::Range> _prepass_ranges;  // of the batch whose depth is being drawn
+  std::vector<std::uint32_t> _shadow_instances;    // of a multimesh caster in one split
 };
 
 }  // namespace eng

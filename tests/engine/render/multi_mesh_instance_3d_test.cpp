@@ -4,6 +4,8 @@
 
 #include "engine/render/multi_mesh.h"
 #include "engine/render/multi_mesh_instance_3d.h"
+#include "engine/render/directional_light_3d.h"
+#include "engine/render/omni_light_3d.h"
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/standard_materials.h"
 #include "tests/support/gl_test_scene.h"
@@ -65,6 +67,48 @@ TEST(MultiMeshTest, NullRendererCullsByTheWholePoolAndSkipsEmptyOnes) {
   EXPECT_EQ(r->stats().items, 0);
 }
 
+TEST(MultiMeshTest, AViewDrawsOnlyTheInstancesInItAndLargeEnoughToSee) {
+  SceneTree tree;
+  Renderer* r = tree.add_service(Renderer::create_null());
+  auto* cam = tree.root()->make_child<Camera3D>();
+  cam->set_position({0, 0, 10});
+  cam->look_at({0, 0, 0});
+  cam->make_current();
+  // 0 and 1 in view, 2 behind the camera, 3 a speck far off in view, 4 in view but hidden.
+  const Transform3D at[5] = {Transform3D(Vector3(-1, 0, 0)), Transform3D(Vector3(1, 0, 0)), Transform3D(Vector3(0, 0, 30)),
+                             Transform3D(Basis::from_scale(Vector3(0.01f)), Vector3(0, 0, -900)),
+                             Transform3D(Basis::from_scale(Vector3(0.0001f)), Vector3(0, 0, -5))};
+  auto mm = MultiMesh::make(PrimitiveMesh::box({1, 1, 1}));
+  mm->set_instances({at[0], at[1], at[2], at[3], at[4]});
+  tree.root()->make_child<MultiMeshInstance3D>(mm, StandardMaterials::lit(Color(1, 1, 1)));
+  // A light by the instance behind the camera, another by one in view.
+  auto* behind = tree.root()->make_child<OmniLight3D>();
+  behind->set_position({0, 0, 31});
+  behind->range = 2.0f;
+  tree.frame(0.016);
+  const RenderFrame& f = r->last_frame();
+  ASSERT_EQ(f.items.size(), 1u);
+  const RenderFrame::Item& item = f.items[0];
+  ASSERT_FALSE(item.all_instances);
+  ASSERT_EQ(item.instance_count, 2u);
+  EXPECT_EQ(f.instances[item.first_instance], 0u);
+  EXPECT_EQ(f.instances[item.first_instance + 1], 1u);
+  EXPECT_EQ(item.omni_count, 0) << "no light reaches an instance drawn";
+  auto* near = tree.root()->make_child<OmniLight3D>();
+  near->set_position({1, 1, 0});
+  near->range = 2.0f;
+  tree.frame(0.016);
+  EXPECT_EQ(r->last_frame().items[0].omni_count, 1);
+  // All of them in view: the pool is drawn whole; none of them: not at all.
+  mm->set_instances({at[0], at[1]});
+  tree.frame(0.016);
+  EXPECT_TRUE(r->last_frame().items[0].all_instances);
+  mm->set_instances({at[2], at[3]});
+  tree.frame(0.016);
+  EXPECT_EQ(r->stats().items_in_view, 0);
+  EXPECT_EQ(r->stats().draw_calls, 0);
+}
+
 class MultiMeshGlTest : public GlTestScene {};
 
 TEST_F(MultiMeshGlTest, InstancesDrawInTheirColoursWhereTheyAreInOneCall) {
@@ -102,6 +146,43 @@ TEST_F(MultiMeshGlTest, InstancesDrawInTheirColoursWhereTheyAreInOneCall) {
   EXPECT_GT(c.r, 0.9f);
   EXPECT_GT(c.g, 0.9f);
   EXPECT_LT(c.b, 0.1f);
+}
+
+TEST_F(MultiMeshGlTest, APoolPartlyInViewDrawsThoseInItAndCastsTheShadowsThatFallThere) {
+  renderer->environment().clear_color = Color(0, 0, 0);
+  renderer->environment().ambient_from_sky = false;
+  renderer->environment().ambient_color = Color(1, 1, 1);
+  renderer->environment().ambient_energy = 0.25f;
+  auto* sun = world->make_child<DirectionalLight3D>();
+  sun->look_at(Vector3(0.0f, -1.0f, -0.15f));
+  sun->shadow_enabled = true;
+  sun->shadow_max_distance = 60.0f;
+  Camera3D* cam = add_camera(world, Vector3(0, 6, 6), Vector3(0, 0, 0));
+  add_mesh(PrimitiveMesh::plane(Vector2(20, 20)), StandardMaterials::lit(Color(0.8f, 0.8f, 0.8f)), Vector3(0, 0, 0));
+  // One box over the ground in view, the others far behind the camera and off to the side.
+  auto box = PrimitiveMesh::box({1, 1, 1});
+  auto mm = MultiMesh::make(box);
+  mm->set_instances({Transform3D(Vector3(2.5f, 1.5f, 0)), Transform3D(Vector3(0, 1.5f, 400)), Transform3D(Vector3(300, 1.5f, 0))},
+                    {Color(0.2f, 0.4f, 1.0f), Color(1, 0, 0), Color(1, 0, 0)});
+  world->make_child<MultiMeshInstance3D>(mm, StandardMaterials::lit(Color(1, 1, 1)));
+  Image img = draw("render_multimesh_culled.png");
+  const Vector2 size{float(width), float(height)};
+  const Color c = img.pixel(int(cam->unproject_position(Vector3(2.5f, 2.0f, 0.5f), size).x),
+                            int(cam->unproject_position(Vector3(2.5f, 2.0f, 0.5f), size).y));
+  EXPECT_GT(c.b, c.r) << "the blue box in view";
+  const Vector2 under = cam->unproject_position(Vector3(2.5f, 0.0f, 0.22f), size);
+  const Vector2 open = cam->unproject_position(Vector3(-2.5f, 0.0f, 0.22f), size);
+  auto brightness = [](const Color& p) { return (p.r + p.g + p.b) / 3.0f; };
+  EXPECT_LT(brightness(img.average(int(under.x) - 1, int(under.y) - 1, 3, 3)),
+            0.6f * brightness(img.average(int(open.x) - 1, int(open.y) - 1, 3, 3)))
+      << "the box's shadow, cast without the far ones";
+  // The plane's elements and one box's: the far ones are drawn neither for the camera nor
+  // into the split around it.
+  const auto one_of_each = std::int64_t(PrimitiveMesh::plane(Vector2(20, 20))->element_count() + box->element_count());
+  EXPECT_EQ(renderer->stats().elements, one_of_each);
+  EXPECT_GT(renderer->stats().shadow_elements, 0);
+  EXPECT_LT(renderer->stats().shadow_elements, 3 * std::int64_t(box->element_count()))
+      << "no split takes all three boxes";
 }
 
 }  // namespace

@@ -227,7 +227,8 @@ TEST_F(RendererTest, OccludersHideWhatIsBehindThemFromWhereverTheCameraIs) {
 }
 
 TEST_F(RendererTest, AStaticBatchDrawsOnlyItsPartsNotBehindAnOccluder) {
-  auto* wall = world->make_child<MeshInstance3D>(PrimitiveMesh::box({30, 30, 0.5f}), StandardMaterials::lit(Color(1, 1, 1)));
+  // Small enough to be batched whole (a longer one is split into parts of its own).
+  auto* wall = world->make_child<MeshInstance3D>(PrimitiveMesh::box({14, 14, 0.5f}), StandardMaterials::lit(Color(1, 1, 1)));
   wall->set_position({0, 0, 2});
   wall->set_occluder(true);
   wall->set_static(true);  // batched, and still an occluder
@@ -243,6 +244,33 @@ TEST_F(RendererTest, AStaticBatchDrawsOnlyItsPartsNotBehindAnOccluder) {
     for (std::uint32_t r = 0; r < p.range_count; ++r) drawn += f.ranges[p.first_range + r].count;
   }
   EXPECT_EQ(drawn, 2 * box->element_count()) << "the wall and the box in front of it";
+}
+
+TEST_F(RendererTest, ALongStaticMeshIsDrawnLitAndCastPieceByPiece) {
+  // A path 200 m long, of many faces, from in front of the camera far off to its side; a
+  // small light at the near end.
+  auto wall = PrimitiveMesh::plane({200, 4}, 99, 1);
+  auto* mi = world->make_child<MeshInstance3D>(wall, StandardMaterials::lit(Color(0.7f, 0.7f, 0.7f)));
+  mi->set_position({100, -1, -5});
+  mi->set_static(true);
+  auto* l = world->make_child<OmniLight3D>();
+  l->set_position({1, -0.5f, -5});
+  l->range = 3.0f;
+  const RenderFrame& f = frame();
+  std::size_t lit = 0, unlit = 0;
+  for (const RenderFrame::Pass& p : f.passes) {
+    ASSERT_NE(f.items[p.item].parts, nullptr) << "the wall is in parts";
+    std::size_t n = 0;
+    for (std::uint32_t r = 0; r < p.range_count; ++r) n += f.ranges[p.first_range + r].count;
+    (p.omni_count > 0 ? lit : unlit) += n;
+  }
+  EXPECT_GT(lit, 0u);
+  EXPECT_LT(lit, wall->element_count() / 10) << "only the pieces the light reaches pay for it";
+  EXPECT_LT(lit + unlit, wall->element_count() / 2) << "the end out of view is left out";
+  // Its shadow casters are in pieces too, each box far smaller than the wall.
+  for (const RenderFrame::Item& item : f.items)
+    if (item.shadow_only && item.parts)
+      for (const RenderFrame::Part& part : *item.parts) EXPECT_LT(part.aabb.longest_edge(), 40.0f);
 }
 
 TEST_F(RendererTest, AMovingPieceStandingStillIsBatchedUntilItMovesAgain) {
