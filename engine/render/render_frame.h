@@ -91,6 +91,12 @@ struct RenderFrame {
     std::uint32_t instance_count = 0;
     // Drawn only into shadow maps (the static batches' merged casters).
     bool shadow_only = false;
+    // Drawn only into the depth buffer before any shading (the static batches' merged
+    // opaque surfaces): by depth_passes.
+    bool depth_only = false;
+    // Where its first pass stands in a chain of passes: a next pass batched apart from its
+    // first one (an outline) sorts after every first pass.
+    std::uint8_t pass_depth = 0;
     glm::mat4 model{1.0f};
     Color instance_color{1, 1, 1, 1};
     AABB world_aabb;
@@ -140,6 +146,7 @@ struct RenderFrame {
   std::vector<Item> items;
   std::vector<Occluder> occluders;
   std::vector<Pass> passes;
+  std::vector<Pass> depth_passes;  // of the depth_only items, drawn first
   std::vector<Range> ranges;  // of the passes of items drawn by parts
   std::vector<std::uint32_t> instances;  // of multimeshes drawn in part
   // How many passes draw before the sky: the leading opaque ones that write depth, so that
@@ -152,6 +159,7 @@ struct RenderFrame {
     items.clear();
     occluders.clear();
     passes.clear();
+    depth_passes.clear();
     ranges.clear();
     instances.clear();
     sky_after = 0;

@@ -208,7 +208,7 @@ void Renderer::render(SceneTree& tree, double dt) {
 
   _stats.items = int(_frame.items.size());
   _stats.items_in_view = 0;
-  for (const auto& item : _frame.items) _stats.items_in_view += item.in_view && !item.shadow_only ? 1 : 0;
+  for (const auto& item : _frame.items) _stats.items_in_view += item.in_view && !item.shadow_only && !item.depth_only ? 1 : 0;
   _stats.passes = int(_frame.passes.size());
   _stats.shadow_casters = 0;
   _stats.draw_calls = 0;
@@ -311,7 +311,7 @@ void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlus
     }
     item.view_depth = glm::dot(item.world_aabb.center() - frame.camera.position, frame.camera.forward);
     item.omni_count = 0;
-    if (!item.in_view || item.shadow_only) continue;
+    if (!item.in_view || item.shadow_only || item.depth_only) continue;
     // The point lights that reach the item's box, nearest first.
     candidates.clear();
     for (std::size_t i = 0; i < frame.omni_lights.size() && i < 0xffff; ++i) {
@@ -433,6 +433,7 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
   const float min_size = _settings.min_pixels * std::tan(frame.camera.fov_y * 0.5f) * 2.0f / float(std::max(frame.height, 1));
   auto too_small = [&](float size, float distance) { return size < min_size * std::max(distance, frame.camera.near); };
   frame.ranges.clear();
+  frame.depth_passes.clear();
   for (std::uint32_t i = 0; i < frame.items.size(); ++i) {
     const auto& item = frame.items[i];
     if (!item.in_view || item.shadow_only) continue;
@@ -442,7 +443,7 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
     if (item.parts) {
       const bool may_hide = occlusion && !shows_through(item.material);
       item_lights.clear();
-      for (std::size_t k = 0; k < frame.omni_lights.size() && k < 0xffff; ++k)
+      for (std::size_t k = 0; k < frame.omni_lights.size() && k < 0xffff && !item.depth_only; ++k)
         if (item.world_aabb.intersects_sphere(frame.omni_lights[k].position, frame.omni_lights[k].range))
           item_lights.push_back(std::uint16_t(k));
       for (const RenderFrame::Part& part : *item.parts) {
@@ -471,7 +472,16 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
       }
       if (visible.empty()) continue;
     }
-    int depth = 0;
+    if (item.depth_only) {
+      // Its parts in view, in one pass.
+      RenderFrame::Pass pass{i, item.material};
+      pass.first_range = std::uint32_t(frame.ranges.size());
+      for (const VisiblePart& v : visible) RenderFrame::add_part(frame.ranges, *v.part);
+      pass.range_count = std::uint32_t(frame.ranges.size()) - pass.first_range;
+      frame.depth_passes.push_back(pass);
+      continue;
+    }
+    int depth = item.pass_depth;
     for (const Material* m = item.material; m && depth < 8; m = m->next_pass.get(), ++depth) {
       if (!m->shader() || (m->max_distance > 0.0f && distance > m->max_distance)) continue;
       RenderFrame::Pass pass{i, m};

@@ -61,8 +61,8 @@ const Color* albedo_of(const Material& m) {
 
 // Whether a and b draw alike: same shader, state, uniform values and next passes; with
 // ignore_albedo the albedo's colour may differ (its alpha may not).
-bool same_look(const Material& a, const Material& b, bool ignore_albedo, int depth = 0) {
-  if (&a == &b) return true;
+bool same_look(const Material& a, const Material& b, bool ignore_albedo, int depth = 0, bool with_next = true) {
+  if (&a == &b && with_next) return true;
   if (depth >= MAX_PASSES || a.shader() != b.shader() || a.render_priority != b.render_priority ||
       a.depth_test != b.depth_test || a.depth_write != b.depth_write || a.cull != b.cull || a.blend != b.blend || a.max_distance != b.max_distance ||
       a.params().size() != b.params().size())
@@ -78,15 +78,29 @@ bool same_look(const Material& a, const Material& b, bool ignore_albedo, int dep
       return false;
     }
   }
+  if (!with_next) return !a.next_pass;  // a: a look of first passes alone
   if (!a.next_pass || !b.next_pass) return !a.next_pass && !b.next_pass;
   return same_look(*a.next_pass, *b.next_pass, false, depth + 1);
 }
 
+// A next pass batched on its own, apart from its first pass: one last opaque pass.
+bool splits_next(const Material& m) {
+  return m.next_pass && !m.next_pass->next_pass && m.next_pass->shader() && !m.next_pass->is_transparent();
+}
+
+// Whether its depth may be drawn before any shading: opaque, tested and written, with
+// vertices where the mesh has them, and faces culled as its depth pass can.
+bool writes_depth_first(const Material& m) {
+  return m.depth_test && m.depth_write && m.shader() && m.shader()->vertex_code().empty() &&
+         m.cull != Material::Cull::FRONT;
+}
+
 // A copy of the material and its next passes that later changes to the original do not reach.
-std::shared_ptr<Material> frozen(const Material& m, int depth = 0) {
+std::shared_ptr<Material> frozen(const Material& m, int depth = 0, bool with_next = true) {
   std::shared_ptr<Material> copy = m.duplicate();
   copy->set_unique(false);
-  if (m.next_pass && depth + 1 < MAX_PASSES) copy->next_pass = frozen(*m.next_pass, depth + 1);
+  copy->next_pass = nullptr;
+  if (with_next && m.next_pass && depth + 1 < MAX_PASSES) copy->next_pass = frozen(*m.next_pass, depth + 1);
   return copy;
 }
 
@@ -137,6 +151,7 @@ void StaticBatcher::clear() {
   _members.clear();
   _batches.clear();
   _looks.clear();
+  _next_looks.clear();
 }
 
 StaticBatcher::Cell StaticBatcher::_cell_of(const Vector3& p, float size) const {
@@ -144,14 +159,15 @@ StaticBatcher::Cell StaticBatcher::_cell_of(const Vector3& p, float size) const 
   return {int(std::floor(c.x)), int(std::floor(c.y)), int(std::floor(c.z))};
 }
 
-std::shared_ptr<Material> StaticBatcher::_batch_material(const std::shared_ptr<Material>& material, Color& tint) {
+std::shared_ptr<Material> StaticBatcher::_batch_material(const std::shared_ptr<Material>& material, Color& tint,
+                                                        bool split_next) {
   tint = Color(1, 1, 1, 1);
-  if (!_merge_colors) return material;
-  const Color* albedo = material->shader()->albedo_tints_vertex_color() ? albedo_of(*material) : nullptr;
+  if (!_merge_colors && !split_next) return material;
+  const Color* albedo = _merge_colors && material->shader()->albedo_tints_vertex_color() ? albedo_of(*material) : nullptr;
   if (albedo) tint = Color(albedo->r, albedo->g, albedo->b, 1.0f);
   for (const std::shared_ptr<Material>& look : _looks)
-    if (same_look(*look, *material, albedo != nullptr)) return look;
-  std::shared_ptr<Material> look = frozen(*material);
+    if (same_look(*look, *material, albedo != nullptr, 0, !split_next)) return look;
+  std::shared_ptr<Material> look = frozen(*material, 0, !split_next);
   if (albedo) look->set_param("albedo", Color(1, 1, 1, albedo->a));
   _looks.push_back(look);
   return look;
@@ -186,7 +202,17 @@ bool StaticBatcher::add(const MeshInstance3D& mi, bool resting) {
   m.source = material.get();
   m.source_version = source_version;
   m.back_culled = material->cull == Material::Cull::BACK;
-  const std::shared_ptr<Material> look = _batch_material(material, m.tint);
+  const bool split_next = splits_next(*material);
+  const std::shared_ptr<Material> look = _batch_material(material, m.tint, split_next);
+  m.next = nullptr;
+  if (split_next) {
+    const Material& next = *material->next_pass;
+    auto found = std::find_if(_next_looks.begin(), _next_looks.end(),
+                              [&next](const std::shared_ptr<Material>& l) { return same_look(*l, next, false); });
+    if (found == _next_looks.end()) found = _next_looks.insert(_next_looks.end(), frozen(next));
+    m.next = found->get();
+  }
+  m.depth = writes_depth_first(*material);
   const Vector3 c = mesh->aabb().transformed(mi.global_transform()).center();
   m.key.material = look.get();
   // Resting pieces are few and small: coarser cells keep their batches few, and one that
@@ -200,30 +226,39 @@ bool StaticBatcher::add(const MeshInstance3D& mi, bool resting) {
   return true;
 }
 
+std::vector<StaticBatcher::Key> StaticBatcher::_keys_of(const Member& m) const {
+  std::vector<Key> keys{m.key};
+  if (m.shadow) keys.push_back(Key{nullptr, m.shadow_cell, m.resting, Kind::SHADOW});
+  if (m.depth) keys.push_back(Key{nullptr, m.key.cell, m.resting, Kind::DEPTH, !m.back_culled});
+  if (m.next) keys.push_back(Key{m.next, m.key.cell, m.resting, Kind::NEXT});
+  return keys;
+}
+
 void StaticBatcher::_join(ObjectId id, Member& m, const std::shared_ptr<Material>& material) {
-  Batch& b = _batches[m.key];
-  if (!b.material) b.material = material;
-  b.members.insert(id);
-  b.dirty = true;
-  if (m.shadow) {
-    Batch& s = _batches[Key{nullptr, m.shadow_cell, m.resting}];
-    s.members.insert(id);
-    s.dirty = true;
+  for (const Key& key : _keys_of(m)) {
+    Batch& b = _batches[key];
+    if (!b.material && key.kind == Kind::LOOK) b.material = material;
+    if (!b.material && key.kind == Kind::NEXT)
+      for (const std::shared_ptr<Material>& l : _next_looks)
+        if (l.get() == m.next) b.material = l;
+    b.members.insert(id);
+    b.dirty = true;
   }
 }
 
 void StaticBatcher::_leave(ObjectId id, const Member& m) {
-  auto drop = [&](const Key& key) {
+  for (const Key& key : _keys_of(m)) {
     auto it = _batches.find(key);
-    if (it == _batches.end()) return;
+    if (it == _batches.end()) continue;
     it->second.members.erase(id);
     it->second.dirty = true;
-  };
-  drop(m.key);
-  if (m.shadow) drop(Key{nullptr, m.shadow_cell, m.resting});
+  }
 }
 
-void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
+void StaticBatcher::_rebuild(Batch& batch, Kind kind) {
+  // Shadow casters and depth batches need positions only.
+  const bool shadow = kind == Kind::SHADOW || kind == Kind::DEPTH;
+  const bool casters = kind == Kind::SHADOW;
   MeshArrays merged;
   std::unordered_map<PositionKey, std::uint32_t, PositionHash> welded;
   std::vector<std::uint32_t> remap;
@@ -242,7 +277,7 @@ void StaticBatcher::_rebuild(Batch& batch, bool shadow) {
     const Member& m = it->second;
     const AABB box = m.mesh->aabb().transformed(m.node.get()->global_transform());
     const float size = box.longest_edge();
-    entries.push_back({&m, box, size, shadow && size < SMALL_CASTER, 0, 0});
+    entries.push_back({&m, box, size, casters && size < SMALL_CASTER, 0, 0});
   }
   batch.two_sided = false;
   // Every member's geometry, in creation order; laid out part by part below.
@@ -363,17 +398,20 @@ void StaticBatcher::finish(RenderFrame& frame) {
       it = _batches.erase(it);
       continue;
     }
-    const bool shadow = it->first.material == nullptr;
-    if (b.dirty) _rebuild(b, shadow);
+    const Kind kind = it->first.kind;
+    if (b.dirty) _rebuild(b, kind);
     if (!b.mesh->is_empty()) {
       RenderFrame::Item item;
       item.mesh = b.mesh.get();
-      item.material = shadow ? (b.two_sided ? two_sided_caster().get() : StandardMaterials::default_material().get())
-                             : b.material.get();
+      const bool positions = kind == Kind::SHADOW || kind == Kind::DEPTH;
+      item.material = positions ? (b.two_sided ? two_sided_caster().get() : StandardMaterials::default_material().get())
+                                : b.material.get();
       item.world_aabb = b.mesh->aabb();
       if (b.parts.size() > 1) item.parts = &b.parts;
-      item.cast_shadow = shadow;
-      item.shadow_only = shadow;
+      item.cast_shadow = kind == Kind::SHADOW;
+      item.shadow_only = kind == Kind::SHADOW;
+      item.depth_only = kind == Kind::DEPTH;
+      item.pass_depth = kind == Kind::NEXT ? 1 : 0;
       frame.items.push_back(item);
     }
     ++it;

@@ -72,15 +72,22 @@ class StaticBatcher {
     bool operator<(const Cell& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : z < o.z; }
     bool operator==(const Cell& o) const = default;
   };
-  // A null material: the cell's shadow casters.
+  // What a batch draws: a look's first pass; the cell's shadow casters; the depth of its
+  // opaque members, drawn before any shading (positions only, like the casters); or the next
+  // pass (an outline) that members of different looks share.
+  enum class Kind : std::uint8_t { LOOK, SHADOW, DEPTH, NEXT };
   struct Key {
-    const Material* material = nullptr;
+    const Material* material = nullptr;  // of LOOK and NEXT batches
     Cell cell;
     bool resting = false;
+    Kind kind = Kind::LOOK;
+    bool two_sided = false;  // of DEPTH batches: members seen from both sides
     bool operator<(const Key& o) const {
+      if (kind != o.kind) return kind < o.kind;
       if (material != o.material) return material < o.material;
       if (!(cell == o.cell)) return cell < o.cell;
-      return resting < o.resting;
+      if (resting != o.resting) return resting < o.resting;
+      return two_sided < o.two_sided;
     }
   };
   struct Batch {
@@ -95,6 +102,9 @@ class StaticBatcher {
   struct Member {
     Handle<MeshInstance3D> node;
     Key key;  // key.material: the batch's material
+    // The batch of its next pass, when that pass is batched on its own (NEXT kind).
+    const Material* next = nullptr;
+    bool depth = false;  // in its cell's depth batch
     Cell shadow_cell;
     Cell part_cell;
     const Material* source = nullptr;  // the instance's own material
@@ -111,13 +121,16 @@ class StaticBatcher {
   };
 
   // The material the batch of this one is drawn with (sets tint when its albedo is baked).
-  std::shared_ptr<Material> _batch_material(const std::shared_ptr<Material>& material, Color& tint);
+  // With split_next, the look of the first pass alone (its next pass batched on its own).
+  std::shared_ptr<Material> _batch_material(const std::shared_ptr<Material>& material, Color& tint, bool split_next);
+  // The batches a member belongs to.
+  std::vector<Key> _keys_of(const Member& m) const;
   Cell _cell_of(const Vector3& p, float size) const;
   // Sets one of the grid sizes (at least a metre), rebuilding everything when it changes.
   void _set_size(float& size, float metres);
   void _join(ObjectId id, Member& m, const std::shared_ptr<Material>& material);
   void _leave(ObjectId id, const Member& m);
-  void _rebuild(Batch& batch, bool shadow);
+  void _rebuild(Batch& batch, Kind kind);
 
   float _cell;
   float _shadow_cell;
@@ -129,6 +142,7 @@ class StaticBatcher {
   std::map<Key, Batch> _batches;
   // With colour merging: one frozen copy per look met so far (albedo white where baked).
   std::vector<std::shared_ptr<Material>> _looks;
+  std::vector<std::shared_ptr<Material>> _next_looks;  // of next passes batched on their own
 };
 
 }  // namespace eng

@@ -244,7 +244,7 @@ TEST_F(ToonPictureTest, StaticBatchesMergeToonColoursWithoutChangingTheLook) {
   ASSERT_TRUE(renderer->read_back(merged, &error)) << error;
   EXPECT_EQ(renderer->stats().shader_errors, 0) << renderer->last_error();
   EXPECT_EQ(renderer->stats().static_members, 6);
-  EXPECT_EQ(renderer->stats().static_batches, 1) << "six colours of one look share a batch";
+  EXPECT_EQ(renderer->stats().static_batches, 3) << "six colours of one look share a batch, their depth and their outline";
   merged.save_png("/tmp/toon_merged_boxes.png");
 
   // Every box still shows its own colour, and no pixel moved by more than rounding.

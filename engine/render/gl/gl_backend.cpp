@@ -430,7 +430,8 @@ void GlBackend::_draw_sky(const RenderFrame& frame) {
   glDepthFunc(GL_LESS);
 }
 
-void GlBackend::_draw_depth_prepass(const RenderFrame& frame, RenderStats& stats, std::size_t end) {
+void GlBackend::_draw_depth_prepass(const RenderFrame& frame, RenderStats& stats) {
+  if (frame.depth_passes.empty()) return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -444,23 +445,13 @@ void GlBackend::_draw_depth_prepass(const RenderFrame& frame, RenderStats& stats
   glDisable(GL_CULL_FACE);
   _shadow_program.use();
   _shadow_program.set("u_light_view_projection", frame.camera.projection * frame.camera.view);
-  _prepass_ranges.clear();
-  for (std::size_t at = 0; at < end && at < frame.passes.size(); ++at) {
-    const RenderFrame::Pass& pass = frame.passes[at];
+  for (const RenderFrame::Pass& pass : frame.depth_passes) {
     const RenderFrame::Item& item = frame.items[pass.item];
-    const Material& m = *pass.material;
-    if (!item.parts || item.multimesh || pass.range_count == 0 || &m != item.material) continue;
-    if (!m.depth_test || !m.depth_write || !m.shader() || !m.shader()->vertex_code().empty()) continue;
-    // The passes of one batch lit by different point lights: their parts in one call.
-    _prepass_ranges.insert(_prepass_ranges.end(), &frame.ranges[pass.first_range],
-                           &frame.ranges[pass.first_range] + pass.range_count);
-    const bool more = at + 1 < end && frame.passes[at + 1].item == pass.item && frame.passes[at + 1].material == &m;
-    if (more) continue;
-    _apply_shadow_cull(m.cull, cull);
+    _apply_shadow_cull(pass.material->cull, cull);
     for (int k = 0; k < 4; ++k) glVertexAttrib4fv(GLuint(6 + k), glm::value_ptr(item.model[k]));
-    _draw_ranges(*item.mesh, _prepass_ranges.data(), _prepass_ranges.size(), stats);
+    if (item.parts && pass.range_count > 0) _draw_ranges(*item.mesh, &frame.ranges[pass.first_range], pass.range_count, stats);
+    else _draw_item(item, stats);
     ++stats.draw_calls;
-    _prepass_ranges.clear();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -587,7 +578,7 @@ void GlBackend::draw(const RenderFrame& frame, RenderStats& stats) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (frame.has_camera) {
     const std::size_t opaque = std::min<std::size_t>(frame.sky_after, frame.passes.size());
-    _draw_depth_prepass(frame, stats, opaque);
+    _draw_depth_prepass(frame, stats);
     _draw_passes(frame, stats, 0, opaque);
     if (!frame.transparent_background) _draw_sky(frame);
     _draw_passes(frame, stats, opaque, frame.passes.size());

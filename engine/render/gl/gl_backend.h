@@ -92,10 +92,11 @@ class GlBackend : public RenderBackend {
   // Sets face culling of the shadow pass to a caster material's (current: what is set).
   static void _apply_shadow_cull(Material::Cull cull, Material::Cull& current);
   void _draw_sky(const RenderFrame& frame);
-  // Writes the depth of the static batches among the opaque passes 0 .. end - 1 before
-  // they are shaded: the software rasteriser pays for every fragment it shades, and batches
-  // drawn by material shade much that a nearer batch covers afterwards.
-  void _draw_depth_prepass(const RenderFrame& frame, RenderStats& stats, std::size_t end);
+  // Writes the depth of the static batches' opaque surfaces (the frame's depth passes, all
+  // looks of a cell in one) before anything is shaded: the software rasteriser pays for
+  // every fragment it shades, and batches drawn by material shade much that a nearer batch
+  // covers afterwards.
+  void _draw_depth_prepass(const RenderFrame& frame, RenderStats& stats);
   void _draw_passes(const RenderFrame& frame, RenderStats& stats, std::size_t begin, std::size_t end);
   void _apply_state(const Material& m);
 
@@ -124,7 +125,6 @@ class GlBackend : public RenderBackend {
   ShadowSet* _shadows = nullptr;  // the set of the target being drawn
   std::uint64_t _presented = 0;   // frames presented
   std::vector<RenderFrame::Range> _shadow_ranges;  // of the batch being drawn into a split
-  std::vector<RenderFrame::Range> _prepass_ranges;  // of the batch whose depth is being drawn
   std::vector<std::uint32_t> _shadow_instances;    // of a multimesh caster in one split
 };
 

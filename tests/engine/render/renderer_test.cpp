@@ -295,7 +295,7 @@ TEST_F(RendererTest, AMovingPieceStandingStillIsBatchedUntilItMovesAgain) {
   EXPECT_EQ(renderer->stats().static_members, 2);
   EXPECT_FALSE(drawn_alone(a));
   EXPECT_FALSE(drawn_alone(b));
-  EXPECT_EQ(renderer->stats().items, 3) << "one batch of the two boxes, their shadow batch, the waving box alone";
+  EXPECT_EQ(renderer->stats().items, 4) << "one batch of the two boxes, their shadow and depth batches, the waving box alone";
   // The frame it moves it is drawn alone where it now is; the other stays batched.
   a->set_position({0, 1, 0});
   frame();

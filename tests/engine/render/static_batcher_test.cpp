@@ -47,11 +47,11 @@ TEST_F(StaticBatcherTest, MergesByMaterialAndCellAndRebuildsOnlyWhatChanged) {
   std::vector<MeshInstance3D*> boxes;
   for (int i = 0; i < 100; ++i) boxes.push_back(add_static(Vector3(float(i % 10) + 1.0f, 1, float(i / 10) + 1.0f), i % 2 ? red : blue));
   tree.frame(0.016);
-  // Two material batches and one of shadow casters, all in one cell.
+  // Two material batches, one of shadow casters and one of depth, all in one cell.
   EXPECT_EQ(batcher().member_count(), 100);
-  EXPECT_EQ(batcher().batch_count(), 3);
+  EXPECT_EQ(batcher().batch_count(), 4);
   EXPECT_EQ(renderer->stats().draw_calls, 2);
-  EXPECT_EQ(renderer->last_frame().items.size(), 3u);
+  EXPECT_EQ(renderer->last_frame().items.size(), 4u);
   tree.frame(0.016);
   EXPECT_EQ(batcher().rebuilt_last_frame(), 0) << "nothing changed";
 
@@ -63,14 +63,15 @@ TEST_F(StaticBatcherTest, MergesByMaterialAndCellAndRebuildsOnlyWhatChanged) {
   };
   MeshInstance3D* victim = boxes[3];  // red
   const Case cases[] = {
-      {"move", [&] { victim->set_position(victim->position() + Vector3(0, 0.5f, 0)); }, 2, 100},
-      {"recolour", [&] { victim->set_instance_color(Color(0.5f, 0.5f, 0.5f)); }, 2, 100},
-      {"no shadow", [&] { victim->set_cast_shadow(false); }, 2, 100},
-      {"other material", [&] { victim->set_material(blue); }, 2, 100},  // leaves red, joins blue
-      {"hide", [&] { victim->hide(); }, 1, 99},                        // blue batch; shadows were off
-      {"show", [&] { victim->show(); }, 1, 100},
-      {"unique copy", [&] { victim->set_material(blue->duplicate()); }, 1, 99},  // drawn alone
-      {"free", [&] { world->remove_child(boxes[4]); }, 2, 98},          // blue batch and shadows
+      // Each with the depth batch: every member is in it.
+      {"move", [&] { victim->set_position(victim->position() + Vector3(0, 0.5f, 0)); }, 3, 100},
+      {"recolour", [&] { victim->set_instance_color(Color(0.5f, 0.5f, 0.5f)); }, 3, 100},
+      {"no shadow", [&] { victim->set_cast_shadow(false); }, 3, 100},
+      {"other material", [&] { victim->set_material(blue); }, 3, 100},  // leaves red, joins blue
+      {"hide", [&] { victim->hide(); }, 2, 99},                        // blue batch; shadows were off
+      {"show", [&] { victim->show(); }, 2, 100},
+      {"unique copy", [&] { victim->set_material(blue->duplicate()); }, 2, 99},  // drawn alone
+      {"free", [&] { world->remove_child(boxes[4]); }, 3, 98},          // blue batch and shadows
   };
   for (const Case& c : cases) {
     c.change();
@@ -94,8 +95,8 @@ TEST_F(StaticBatcherTest, CellsKeepCullingAndSomeThingsAreNeverBatched) {
   lines->set_static(true);
   tree.frame(0.016);
   EXPECT_EQ(batcher().member_count(), 40);
-  // Red in two cells, and two shadow batches.
-  EXPECT_EQ(batcher().batch_count(), 4);
+  // Red in two cells, and two shadow and two depth batches.
+  EXPECT_EQ(batcher().batch_count(), 6);
   // In view: the near red batch, the water, the dynamic box, the lines.
   EXPECT_EQ(renderer->stats().draw_calls, 4);
   renderer->set_static_batching(false);
@@ -125,9 +126,10 @@ TEST_F(StaticBatcherTest, ABatchDrawsOnlyItsPartsInViewAndItsOutlineOnlyWithinRe
   const std::uint32_t per_box = std::uint32_t(box->element_count());
   const RenderFrame::Pass* base = nullptr;
   const RenderFrame::Pass* outline = nullptr;
+  // The batches draw with their own copies of the materials: told apart by their shaders.
   for (const RenderFrame::Pass& p : f.passes) {
-    if (p.material == outlined.get()) base = &p;
-    if (p.material == outlined->next_pass.get()) outline = &p;
+    if (p.material->shader() == outlined->shader()) base = &p;
+    if (p.material->shader() == outlined->next_pass->shader()) outline = &p;
   }
   ASSERT_NE(base, nullptr);
   ASSERT_NE(outline, nullptr);
@@ -145,7 +147,35 @@ TEST_F(StaticBatcherTest, ABatchDrawsOnlyItsPartsInViewAndItsOutlineOnlyWithinRe
   cam->look_at({28.5f, 1, 28});
   tree.frame(0.016);
   for (const RenderFrame::Pass& p : renderer->last_frame().passes)
-    if (p.material->next_pass) { EXPECT_EQ(drawn_elements(renderer->last_frame(), p), 2 * per_box); }
+    if (p.material->shader() == outlined->shader() || p.material->shader() == outlined->next_pass->shader()) {
+      EXPECT_EQ(drawn_elements(renderer->last_frame(), p), 2 * per_box);
+    }
+}
+
+TEST_F(StaticBatcherTest, LooksOfACellShareOneOutlinePassAndOneDepthPass) {
+  // Two looks that differ beyond their colour, with the same outline.
+  auto lit = StandardMaterials::lit(Color(1, 0, 0));
+  auto flat = StandardMaterials::unshaded(Color(0, 1, 0));
+  for (const auto& m : {lit, flat}) m->next_pass = StandardMaterials::outline(Color(0, 0, 0), 0.03f);
+  for (int i = 0; i < 6; ++i) add_static(Vector3(float(i) + 1.0f, 1, 4), i % 2 ? lit : flat);
+  tree.frame(0.016);
+  const RenderFrame& f = renderer->last_frame();
+  int bases = 0, outlines = 0;
+  for (const RenderFrame::Pass& p : f.passes) {
+    if (p.material->shader() == lit->shader() || p.material->shader() == flat->shader()) ++bases;
+    if (p.material->shader() == lit->next_pass->shader()) ++outlines;
+  }
+  EXPECT_EQ(bases, 2);
+  EXPECT_EQ(outlines, 1) << "one outline pass for both looks";
+  ASSERT_EQ(f.depth_passes.size(), 1u) << "one depth pass for the cell";
+  EXPECT_EQ(f.items[f.depth_passes[0].item].mesh->element_count(), 6 * box->element_count());
+  // Every outline is drawn after every first pass.
+  std::size_t last_base = 0, first_outline = f.passes.size();
+  for (std::size_t i = 0; i < f.passes.size(); ++i) {
+    if (f.passes[i].material->shader() == lit->next_pass->shader()) first_outline = std::min(first_outline, i);
+    else last_base = i;
+  }
+  EXPECT_LT(last_base, first_outline);
 }
 
 TEST_F(StaticBatcherTest, ACellsShadowCastersAreLaidOutInPartsLargeOnesFirst) {
@@ -222,7 +252,8 @@ TEST(StaticBatcherMergeTest, MaterialsThatDifferOnlyInAlbedoShareABatch) {
     return m;
   };
   // Two plain colours, two outlined colours with equal outlines, one outline of another
-  // width, an unshaded one and a half-transparent albedo alpha (opaque blend): five looks.
+  // width, an unshaded one and a half-transparent albedo alpha (opaque blend): three looks
+  // of first passes (the lit colours together, their outlines batched apart), two outlines.
   const std::shared_ptr<Material> mats[] = {StandardMaterials::lit(Color(1, 0, 0)),
                                             StandardMaterials::lit(Color(0, 0, 1)),
                                             outlined(Color(0, 1, 0), 0.03f),
@@ -240,21 +271,20 @@ TEST(StaticBatcherMergeTest, MaterialsThatDifferOnlyInAlbedoShareABatch) {
   }
   tree.frame(0.016);
   const StaticBatcher& b = renderer->static_batcher();
-  EXPECT_EQ(b.batch_count(), 6) << "five looks and the shadow casters";
-  // Outlined looks draw two passes each.
-  EXPECT_EQ(renderer->stats().draw_calls, 5 + 2);
+  EXPECT_EQ(b.batch_count(), 3 + 2 + 2) << "three looks, two outlines, the shadow casters and the depth";
+  EXPECT_EQ(renderer->stats().draw_calls, 3 + 2);
   tree.frame(0.016);
   EXPECT_EQ(b.rebuilt_last_frame(), 0);
   // A new albedo on a shared material is baked again: its look's batch is rebuilt.
   mats[1]->set_param("albedo", Color(0, 1, 1));
   tree.frame(0.016);
-  EXPECT_EQ(b.rebuilt_last_frame(), 2) << "its batch and the shadow casters";
-  EXPECT_EQ(b.batch_count(), 6);
-  // Another outline width on a shared next pass splits the look off.
+  EXPECT_EQ(b.rebuilt_last_frame(), 3) << "its batch, the shadow casters and the depth";
+  EXPECT_EQ(b.batch_count(), 7);
+  // Another outline width on a shared next pass moves its boxes to that outline's batch.
   mats[3]->next_pass = StandardMaterials::outline(Color(0, 0, 0), 0.05f);
   tree.frame(0.016);
-  EXPECT_EQ(b.batch_count(), 6) << "joins the 5 cm outline's look";
-  EXPECT_EQ(renderer->stats().draw_calls, 5 + 2);
+  EXPECT_EQ(b.batch_count(), 7) << "joins the 5 cm outline's batch";
+  EXPECT_EQ(renderer->stats().draw_calls, 3 + 2);
   // Off: one batch per material object again.
   renderer->set_static_batching(false);
   tree.frame(0.016);
