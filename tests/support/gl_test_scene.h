@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/render/camera_3d.h"
+#include "engine/render/directional_light_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
@@ -46,6 +47,19 @@ class GlTestScene : public GlTestContext {
   }
   MeshInstance3D* add_mesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, const Vector3& at) {
     return add_mesh(world, std::move(mesh), std::move(mat), at);
+  }
+
+  // A sun nearly straight down casting shadows up to 60 m, over a dim white ambient (no sky
+  // light): shade under things reads plainly darker than the open ground.
+  DirectionalLight3D* add_sun() {
+    renderer->environment().ambient_from_sky = false;
+    renderer->environment().ambient_color = Color(1, 1, 1);
+    renderer->environment().ambient_energy = 0.25f;
+    auto* sun = world->make_child<DirectionalLight3D>();
+    sun->look_at(Vector3(0.0f, -1.0f, -0.15f));
+    sun->shadow_enabled = true;
+    sun->shadow_max_distance = 60.0f;
+    return sun;
   }
 
   // Draws frames and reads the main output back (saved under /tmp when named).

@@ -53,13 +53,7 @@ TEST_F(GlRenderTest, OutlinePassDrawsADarkRingAroundABox) {
 
 
 TEST_F(GlRenderTest, SunCastsAShadowOnTheGroundUnderABox) {
-  renderer->environment().ambient_from_sky = false;
-  renderer->environment().ambient_color = Color(1, 1, 1);
-  renderer->environment().ambient_energy = 0.25f;
-  auto* sun = world->make_child<DirectionalLight3D>();
-  sun->look_at(Vector3(0.0f, -1.0f, -0.15f));  // nearly straight down
-  sun->shadow_enabled = true;
-  sun->shadow_max_distance = 60.0f;
+  auto* sun = add_sun();
   auto* cam = add_camera(Vector3(0, 6, 6), Vector3(0, 0, 0));
   add_mesh(PrimitiveMesh::plane(Vector2(20, 20)), StandardMaterials::lit(Color(0.8f, 0.8f, 0.8f)), Vector3(0, 0, 0));
   add_mesh(PrimitiveMesh::box(Vector3(1, 1, 1)), StandardMaterials::lit(Color(0.2f, 0.4f, 1.0f)), Vector3(2.5f, 1.5f, 0));
@@ -83,13 +77,7 @@ TEST_F(GlRenderTest, SunCastsAShadowOnTheGroundUnderABox) {
 TEST_F(GlRenderTest, FarShadowsFollowTheViewWhenItTurns) {
   // The far splits keep their maps a few frames while those still cover the view: a view
   // turned around must get maps drawn for it, and a still view keeps correct ones.
-  renderer->environment().ambient_from_sky = false;
-  renderer->environment().ambient_color = Color(1, 1, 1);
-  renderer->environment().ambient_energy = 0.25f;
-  auto* sun = world->make_child<DirectionalLight3D>();
-  sun->look_at(Vector3(0.0f, -1.0f, -0.15f));
-  sun->shadow_enabled = true;
-  sun->shadow_max_distance = 60.0f;
+  add_sun();
   add_mesh(PrimitiveMesh::plane(Vector2(160, 160)), StandardMaterials::lit(Color(0.8f, 0.8f, 0.8f)), Vector3(0, 0, 0));
   // Floating boxes whose shade falls in the middle split (about 10 m off) and the last one
   // (about 32 m off).

@@ -150,13 +150,7 @@ TEST_F(MultiMeshGlTest, InstancesDrawInTheirColoursWhereTheyAreInOneCall) {
 
 TEST_F(MultiMeshGlTest, APoolPartlyInViewDrawsThoseInItAndCastsTheShadowsThatFallThere) {
   renderer->environment().clear_color = Color(0, 0, 0);
-  renderer->environment().ambient_from_sky = false;
-  renderer->environment().ambient_color = Color(1, 1, 1);
-  renderer->environment().ambient_energy = 0.25f;
-  auto* sun = world->make_child<DirectionalLight3D>();
-  sun->look_at(Vector3(0.0f, -1.0f, -0.15f));
-  sun->shadow_enabled = true;
-  sun->shadow_max_distance = 60.0f;
+  add_sun();
   Camera3D* cam = add_camera(world, Vector3(0, 6, 6), Vector3(0, 0, 0));
   add_mesh(PrimitiveMesh::plane(Vector2(20, 20)), StandardMaterials::lit(Color(0.8f, 0.8f, 0.8f)), Vector3(0, 0, 0));
   // One box over the ground in view, the others far behind the camera and off to the side.

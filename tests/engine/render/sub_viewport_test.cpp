@@ -56,13 +56,7 @@ TEST_F(SubViewportTest, TwoScreenViewportsShowTheMainWorldThroughTwoCameras) {
 TEST_F(SubViewportTest, ViewsFacingApartEachKeepTheirOwnFarShadows) {
   // Two views of one sunlit world, back to back: each reuses its far shadow splits over a
   // few frames, and those must be the ones drawn for it, not the other view's.
-  renderer->environment().ambient_from_sky = false;
-  renderer->environment().ambient_color = Color(1, 1, 1);
-  renderer->environment().ambient_energy = 0.25f;
-  auto* sun = world->make_child<DirectionalLight3D>();
-  sun->look_at(Vector3(0.0f, -1.0f, -0.15f));
-  sun->shadow_enabled = true;
-  sun->shadow_max_distance = 60.0f;
+  add_sun();
   add_mesh(world, PrimitiveMesh::plane(Vector2(160, 160)), StandardMaterials::lit(Color(0.8f, 0.8f, 0.8f)), Vector3(0, 0, 0));
   // Floating boxes whose shade falls in the middle split (about 10 m off) and the last one
   // (about 32 m off), on either side of the eye.
