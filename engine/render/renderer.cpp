@@ -72,6 +72,44 @@ bool shows_through(const Material* m) {
   return false;
 }
 
+// The size a thing must reach, per metre of its distance, to span min_pixels of the view.
+float min_size_per_metre(const RenderFrame& frame, float min_pixels) {
+  return min_pixels * 2.0f * std::tan(frame.camera.fov_y * 0.5f) / float(std::max(frame.height, 1));
+}
+
+// Leaves out a multimesh item's instances outside the frustum (normalized planes) or
+// spanning less than min_size per metre away; the kept ones go to frame.instances (unless
+// all are kept) and their spheres (centre, radius) to kept. False when none is left.
+bool cull_instances(RenderFrame& frame, RenderFrame::Item& item, const Frustum& frustum, float min_size,
+                    std::vector<glm::vec4>& kept) {
+  const MultiMesh& mm = *item.multimesh;
+  const int n = mm.drawn_instance_count();
+  const AABB local = item.mesh->aabb();
+  const Vector3 centre = local.center();
+  const float half_diagonal = glm::length(local.size) * 0.5f;
+  const auto first = std::uint32_t(frame.instances.size());
+  for (int i = 0; i < n; ++i) {
+    const glm::mat4 m = item.model * mm.instance_transform(i).to_mat4();
+    const Vector3 c = Vector3(m * glm::vec4(centre, 1.0f));
+    const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    const float r = half_diagonal * scale;
+    if (!frustum.intersects_sphere(c, r)) continue;
+    const float away = std::max(glm::length(c - frame.camera.position) - r, frame.camera.near);
+    if (2.0f * r < min_size * away) continue;
+    frame.instances.push_back(std::uint32_t(i));
+    kept.emplace_back(c, r);
+  }
+  const auto count = std::uint32_t(frame.instances.size()) - first;
+  if (count == std::uint32_t(n)) {
+    frame.instances.resize(first);  // all of them: drawn from the pool's own buffer
+    return true;
+  }
+  item.all_instances = false;
+  item.first_instance = first;
+  item.instance_count = count;
+  return count > 0;
+}
+
 }  // namespace
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backend, const Settings& settings)
@@ -297,13 +335,17 @@ void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlus
     return;
   }
   const Frustum frustum(frame.camera.projection * frame.camera.view);
+  const Frustum spheres_frustum = frustum.normalized();
+  const float min_size = min_size_per_metre(frame, _settings.min_pixels);
   std::vector<LightCandidate> candidates;
+  std::vector<glm::vec4> kept;  // of the multimesh item at hand: its instances in view
   frame.instances.clear();
   for (auto& item : frame.items) {
     item.in_view = frustum.intersects(item.world_aabb);
     item.all_instances = true;
-    _kept_spheres.clear();
-    if (item.in_view && item.multimesh && !item.shadow_only) item.in_view = _cull_instances(frame, item);
+    kept.clear();
+    if (item.in_view && item.multimesh && !item.shadow_only)
+      item.in_view = cull_instances(frame, item, spheres_frustum, min_size, kept);
     if (item.in_view && occlusion && !item.shadow_only && !shows_through(item.material) &&
         occlusion->is_hidden(item.world_aabb)) {
       item.in_view = false;
@@ -319,7 +361,7 @@ void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlus
       if (!item.world_aabb.intersects_sphere(l.position, l.range)) continue;
       // A pool spread wide (a ring of clouds): only a light reaching one of its instances
       // in view.
-      if (item.multimesh && !std::any_of(_kept_spheres.begin(), _kept_spheres.end(), [&l](const glm::vec4& s) {
+      if (item.multimesh && !std::any_of(kept.begin(), kept.end(), [&l](const glm::vec4& s) {
             return glm::length(Vector3(s) - l.position) < s.w + l.range;
           }))
         continue;
@@ -330,39 +372,6 @@ void Renderer::_cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlus
     for (std::size_t k = 0; k < n; ++k) item.omni[k] = candidates[k].index;
     item.omni_count = std::uint8_t(n);
   }
-}
-
-bool Renderer::_cull_instances(RenderFrame& frame, RenderFrame::Item& item) {
-  const MultiMesh& mm = *item.multimesh;
-  const int n = mm.drawn_instance_count();
-  const AABB local = item.mesh->aabb();
-  const Vector3 centre = local.center();
-  const float half_diagonal = glm::length(local.size) * 0.5f;
-  const Frustum frustum = Frustum(frame.camera.projection * frame.camera.view).normalized();
-  // Pixels per metre at one metre away, along the view's height.
-  const float focal = float(frame.height) * 0.5f / std::tan(frame.camera.fov_y * 0.5f);
-  const float min_radius = _settings.min_pixels * 0.5f / focal;  // per metre away
-  const auto first = std::uint32_t(frame.instances.size());
-  for (int i = 0; i < n; ++i) {
-    const glm::mat4 m = item.model * mm.instance_transform(i).to_mat4();
-    const Vector3 c = Vector3(m * glm::vec4(centre, 1.0f));
-    const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-    const float r = half_diagonal * scale;
-    if (!frustum.intersects_sphere(c, r)) continue;
-    const float away = std::max(glm::length(c - frame.camera.position) - r, frame.camera.near);
-    if (r < min_radius * away) continue;
-    frame.instances.push_back(std::uint32_t(i));
-    _kept_spheres.emplace_back(c, r);
-  }
-  const auto kept = std::uint32_t(frame.instances.size()) - first;
-  if (kept == std::uint32_t(n)) {
-    frame.instances.resize(first);  // all of them: drawn from the pool's own buffer
-    return true;
-  }
-  item.all_instances = false;
-  item.first_instance = first;
-  item.instance_count = kept;
-  return kept > 0;
 }
 
 void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusion) {
@@ -429,8 +438,7 @@ void Renderer::_order_passes(RenderFrame& frame, const OcclusionBuffer* occlusio
   std::vector<Group> groups;
   std::vector<std::uint16_t> item_lights;
   std::vector<LightCandidate> candidates;
-  // Bounds shorter than this times their distance span under min_pixels on screen.
-  const float min_size = _settings.min_pixels * std::tan(frame.camera.fov_y * 0.5f) * 2.0f / float(std::max(frame.height, 1));
+  const float min_size = min_size_per_metre(frame, _settings.min_pixels);
   auto too_small = [&](float size, float distance) { return size < min_size * std::max(distance, frame.camera.near); };
   frame.ranges.clear();
   frame.depth_passes.clear();

@@ -143,9 +143,6 @@ class Renderer : public TreeService {
   // hide behind.
   const OcclusionBuffer* _build_occlusion(const RenderFrame& frame);
   void _cull_and_light(RenderFrame& frame, const OcclusionBuffer* occlusion);
-  // Leaves out a multimesh item's instances outside the view or too small to see; returns
-  // false when none is left.
-  bool _cull_instances(RenderFrame& frame, RenderFrame::Item& item);
   void _order_passes(RenderFrame& frame, const OcclusionBuffer* occlusion);
   void _draw_viewport(SubViewport& viewport, const Gathered& main_found);
 
@@ -168,7 +165,6 @@ class Renderer : public TreeService {
   std::unordered_map<ObjectId, Stillness> _stillness;
   std::uint64_t _gathering = 0;
   OcclusionBuffer _occlusion;
-  std::vector<glm::vec4> _kept_spheres;  // of the multimesh being culled: its instances left (centre, radius)
   std::vector<Handle<SubViewport>> _viewports;  // met while gathering this frame
   RenderFrame _view_frame;                      // a viewport's frame
 };

@@ -204,14 +204,15 @@ bool StaticBatcher::add(const MeshInstance3D& mi, bool resting) {
   m.back_culled = material->cull == Material::Cull::BACK;
   const bool split_next = splits_next(*material);
   const std::shared_ptr<Material> look = _batch_material(material, m.tint, split_next);
-  m.next = nullptr;
+  std::shared_ptr<Material> next_look;
   if (split_next) {
     const Material& next = *material->next_pass;
     auto found = std::find_if(_next_looks.begin(), _next_looks.end(),
                               [&next](const std::shared_ptr<Material>& l) { return same_look(*l, next, false); });
     if (found == _next_looks.end()) found = _next_looks.insert(_next_looks.end(), frozen(next));
-    m.next = found->get();
+    next_look = *found;
   }
+  m.next = next_look.get();
   m.depth = writes_depth_first(*material);
   const Vector3 c = mesh->aabb().transformed(mi.global_transform()).center();
   m.key.material = look.get();
@@ -222,7 +223,7 @@ bool StaticBatcher::add(const MeshInstance3D& mi, bool resting) {
   m.key.resting = resting;
   m.shadow_cell = _cell_of(c, _shadow_cell * coarse);
   m.part_cell = _cell_of(c, _part);
-  _join(it->first, m, look);
+  _join(it->first, m, look, next_look);
   return true;
 }
 
@@ -234,13 +235,12 @@ std::vector<StaticBatcher::Key> StaticBatcher::_keys_of(const Member& m) const {
   return keys;
 }
 
-void StaticBatcher::_join(ObjectId id, Member& m, const std::shared_ptr<Material>& material) {
+void StaticBatcher::_join(ObjectId id, Member& m, const std::shared_ptr<Material>& look,
+                          const std::shared_ptr<Material>& next_look) {
   for (const Key& key : _keys_of(m)) {
     Batch& b = _batches[key];
-    if (!b.material && key.kind == Kind::LOOK) b.material = material;
-    if (!b.material && key.kind == Kind::NEXT)
-      for (const std::shared_ptr<Material>& l : _next_looks)
-        if (l.get() == m.next) b.material = l;
+    if (!b.material && key.kind == Kind::LOOK) b.material = look;
+    if (!b.material && key.kind == Kind::NEXT) b.material = next_look;
     b.members.insert(id);
     b.dirty = true;
   }
@@ -256,8 +256,7 @@ void StaticBatcher::_leave(ObjectId id, const Member& m) {
 }
 
 void StaticBatcher::_rebuild(Batch& batch, Kind kind) {
-  // Shadow casters and depth batches need positions only.
-  const bool shadow = kind == Kind::SHADOW || kind == Kind::DEPTH;
+  const bool shadow = positions_only(kind);
   const bool casters = kind == Kind::SHADOW;
   MeshArrays merged;
   std::unordered_map<PositionKey, std::uint32_t, PositionHash> welded;
@@ -403,8 +402,7 @@ void StaticBatcher::finish(RenderFrame& frame) {
     if (!b.mesh->is_empty()) {
       RenderFrame::Item item;
       item.mesh = b.mesh.get();
-      const bool positions = kind == Kind::SHADOW || kind == Kind::DEPTH;
-      item.material = positions ? (b.two_sided ? two_sided_caster().get() : StandardMaterials::default_material().get())
+      item.material = positions_only(kind) ? (b.two_sided ? two_sided_caster().get() : StandardMaterials::default_material().get())
                                 : b.material.get();
       item.world_aabb = b.mesh->aabb();
       if (b.parts.size() > 1) item.parts = &b.parts;

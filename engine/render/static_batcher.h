@@ -76,6 +76,8 @@ class StaticBatcher {
   // opaque members, drawn before any shading (positions only, like the casters); or the next
   // pass (an outline) that members of different looks share.
   enum class Kind : std::uint8_t { LOOK, SHADOW, DEPTH, NEXT };
+  // Shadow casters and depth batches need positions only.
+  static bool positions_only(Kind k) { return k == Kind::SHADOW || k == Kind::DEPTH; }
   struct Key {
     const Material* material = nullptr;  // of LOOK and NEXT batches
     Cell cell;
@@ -128,7 +130,7 @@ class StaticBatcher {
   Cell _cell_of(const Vector3& p, float size) const;
   // Sets one of the grid sizes (at least a metre), rebuilding everything when it changes.
   void _set_size(float& size, float metres);
-  void _join(ObjectId id, Member& m, const std::shared_ptr<Material>& material);
+  void _join(ObjectId id, Member& m, const std::shared_ptr<Material>& look, const std::shared_ptr<Material>& next_look);
   void _leave(ObjectId id, const Member& m);
   void _rebuild(Batch& batch, Kind kind);
 
