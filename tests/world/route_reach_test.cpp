@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "core/touch_mode.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_tree.h"
@@ -15,6 +14,7 @@
 #include "tests/support/route_reach.h"
 #include "world/belay_ring.h"
 #include "world/checkpoint.h"
+#include "tests/support/built_level.h"
 #include "world/level_builder.h"
 #include "world/first_spiral.h"
 #include "world/hold.h"
@@ -29,12 +29,10 @@ using eng::Vector3;
 class RouteReachTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    TouchMode::reset_for_tests();
     tree.add_service(std::make_unique<eng::PhysicsWorld>());
-    world = tree.root()->make_child<LevelBuilder>();
+    world = build_level(*tree.root());
   }
-  void TearDown() override { TouchMode::reset_for_tests(); }
+  void TearDown() override { reset_after_built_level(); }
 
   std::vector<RouteReach::Spot> ledges() {
     eng::Node* m = world->get_node("Mountain");

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/touch_mode.h"
 #include "engine/core/log.h"
 #include "engine/core/math_funcs.h"
 #include "engine/physics/collision_shape.h"
@@ -16,6 +15,7 @@
 #include "engine/scene/scene_tree.h"
 #include "tests/support/expect_vec_near.h"
 #include "tests/support/node_query.h"
+#include "tests/support/built_level.h"
 #include "world/level_builder.h"
 #include "world/mech/wobbly_rock.h"
 
@@ -41,11 +41,9 @@ std::vector<Hold*> holds_of(const eng::Node* n, Kind kind) {
 class SpiralRouteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    TouchMode::reset_for_tests();
-    lb = tree.root()->make_child<LevelBuilder>();
+    lb = test::build_level(*tree.root());
   }
-  void TearDown() override { TouchMode::reset_for_tests(); }
+  void TearDown() override { test::reset_after_built_level(); }
 
   // A route whose pieces go under a node of their own, cursor on tier t at azimuth phi.
   std::unique_ptr<SpiralRoute> route_on(int t, float phi) {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/touch_mode.h"
 #include "engine/core/log.h"
 #include "tests/player/climber_fixture.h"
 #include "tests/support/node_query.h"
 #include "world/hold.h"
+#include "tests/support/built_level.h"
 #include "world/level_builder.h"
 
 namespace tez::test {
@@ -21,11 +21,9 @@ using eng::Vector3;
 class StartAreaBarsClimbTest : public ClimberFixture {
  protected:
   void SetUp() override {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    TouchMode::reset_for_tests();
-    world = scene.root()->make_child<LevelBuilder>();
+    world = build_level(*scene.root());
   }
-  void TearDown() override { TouchMode::reset_for_tests(); }
+  void TearDown() override { reset_after_built_level(); }
 
   // The bars from the boulder's side to the deck's.
   std::vector<Hold*> bars() const {

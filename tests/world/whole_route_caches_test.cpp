@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/gear_catalog.h"
-#include "core/touch_mode.h"
 #include "engine/core/log.h"
+#include "tests/support/built_level.h"
 #include "tests/support/physics_scene.h"
 #include "world/level_builder.h"
 #include "world/loot_cache.h"
@@ -24,11 +24,9 @@ using Level = eng::Log::Level;
 class WholeRouteCachesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("TEZ_ASSET_ROOT", TEZ_SOURCE_DIR, 0);
-    TouchMode::reset_for_tests();
-    world = scene.root()->make_child<LevelBuilder>();
+    world = test::build_level(*scene.root());
   }
-  void TearDown() override { TouchMode::reset_for_tests(); }
+  void TearDown() override { test::reset_after_built_level(); }
 
   int cache_warnings() const {
     int n = 0;
