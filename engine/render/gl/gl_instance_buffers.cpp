@@ -58,8 +58,7 @@ bool GlInstanceBuffers::prepare(const MultiMesh& mm, const glm::mat4& model, con
   const int n = mm.drawn_instance_count();
   std::vector<float>& data = _data;
   data.assign(std::size_t(n) * FLOATS_PER_INSTANCE, 0.0f);
-  _boxes.resize(std::size_t(n));
-  const AABB local = mm.mesh() ? mm.mesh()->aabb() : AABB();
+  _local = mm.mesh() ? mm.mesh()->aabb() : AABB();
   for (int i = 0; i < n; ++i) {
     float* p = &data[std::size_t(i) * FLOATS_PER_INSTANCE];
     const Color c = mm.instance_color(i);
@@ -74,7 +73,6 @@ bool GlInstanceBuffers::prepare(const MultiMesh& mm, const glm::mat4& model, con
     const glm::mat4 m = model * mm.instance_transform(i).to_mat4();
     for (int col = 0; col < 4; ++col)
       for (int row = 0; row < 4; ++row) p[4 + col * 4 + row] = m[col][row];
-    _boxes[std::size_t(i)] = local.transformed(m);
   }
   glBindBuffer(GL_ARRAY_BUFFER, _vbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_DYNAMIC_DRAW);
@@ -84,6 +82,20 @@ bool GlInstanceBuffers::prepare(const MultiMesh& mm, const glm::mat4& model, con
   uploaded_version = mm.version();
   ++_uploads;
   return true;
+}
+
+const std::vector<AABB>& GlInstanceBuffers::boxes() {
+  if (_boxes_upload == _uploads) return _boxes;
+  _boxes.resize(std::size_t(_instances));
+  for (std::size_t i = 0; i < _boxes.size(); ++i) {
+    glm::mat4 m;
+    const float* p = &_data[i * FLOATS_PER_INSTANCE + 4];
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 4; ++row) m[col][row] = p[col * 4 + row];
+    _boxes[i] = _local.transformed(m);
+  }
+  _boxes_upload = _uploads;
+  return _boxes;
 }
 
 void GlInstanceBuffers::draw(const GlMeshBuffers& mesh) const {

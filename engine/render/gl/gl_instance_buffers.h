@@ -31,8 +31,9 @@ class GlInstanceBuffers : public GpuResource {
   // Ties the vertex arrays to the mesh's buffers and uploads the instances premultiplied by
   // model, when any of them changed since last time. Returns whether it uploaded.
   bool prepare(const MultiMesh& multimesh, const glm::mat4& model, const GlMeshBuffers& mesh);
-  // After prepare: the drawn instances' world bounds.
-  const std::vector<AABB>& boxes() const { return _boxes; }
+  // After prepare: the drawn instances' world bounds (worked out when first asked for after
+  // an upload: pools that cast no shadow never need them).
+  const std::vector<AABB>& boxes();
   void draw(const GlMeshBuffers& mesh) const;
   // Only the instances listed (indices into the drawn ones, after prepare), from subset
   // buffer `subset`, uploaded again only when its list or the pool changed.
@@ -56,7 +57,9 @@ class GlInstanceBuffers : public GpuResource {
   GLsizei _instances = 0;
   std::uint64_t _uploads = 0;  // of the whole pool so far
   std::vector<float> _data;    // every drawn instance, as uploaded
+  AABB _local;  // the mesh's bounds at the last upload
   std::vector<AABB> _boxes;
+  std::uint64_t _boxes_upload = 0;  // _uploads when _boxes were worked out
   std::array<Subset, SUBSETS> _subsets;
   std::vector<float> _scratch;
 };
